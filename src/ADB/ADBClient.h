@@ -1,0 +1,118 @@
+#pragma once
+
+#include "ADB/ADBError.h"
+#include "Models/Models.h"
+
+#include <QHash>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
+
+// The phone side of the device bridge: stateless, blocking functions. Every call works out the
+// adb path and the child's environment afresh, so installing or removing an adb takes effect at
+// the next call. Parsers are pure and separate from the functions that run processes.
+namespace ADBClient {
+
+// ---- Text rules shared by every output parser -------------------------------------------------
+
+// Splits at every line break (LF, VT, FF, CR, CR LF, NEL, LS, PS), dropping empty lines.
+QStringList splitLines(QStringView text);
+// Splits at runs of Unicode White_Space characters, dropping empty words.
+QStringList splitWords(QStringView text);
+// Trims Unicode space separators (Zs) and tab.
+QString trimWhitespace(QStringView text);
+// Trims Zs, tab, U+000A..U+000D, U+0085, U+2028 and U+2029.
+QString trimWhitespaceAndNewlines(QStringView text);
+// A whole word of optional sign and ASCII digits, within the signed 64-bit range.
+std::optional<qint64> parseDecimal(QStringView word);
+// Decodes UTF-8 as a whole: invalid input decodes to the empty text.
+QString decodeUtf8(const QByteArray& bytes);
+
+// The one rule for phone paths: trimmed, empty becomes "/sdcard", trailing slashes removed.
+QString normalizePath(const QString& path);
+// One word for the phone's shell: single quotes, each inner quote written as '\''.
+QString shellQuote(const QString& text);
+
+// ---- Locating adb and running it --------------------------------------------------------------
+
+// The adb among the application's own resources, or none.
+std::optional<QString> bundledADBPath();
+// The adb to run: the application's own, then the well-known install places, then `which adb`.
+std::optional<QString> resolveADBPath();
+// The whole environment of a child: ours, with the adb folders put before PATH.
+QProcessEnvironment augmentedEnvironment();
+
+// Runs a child to its end with both streams drained; returns standard output untrimmed.
+// Throws executionFailed when it cannot start, ends non-zero or outlives `timeout`.
+QString runProcess(const QString& executable, const QStringList& arguments,
+                   const QProcessEnvironment& environment,
+                   std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+// Runs one adb query with the query time-out. Throws adbNotFound or executionFailed.
+QString runADB(const QStringList& arguments);
+
+// A query adb that has not ended by then is killed: a hung adb must not hold the device poll.
+std::chrono::milliseconds queryTimeout();
+void setQueryTimeout(std::chrono::milliseconds timeout); // tests shorten it
+
+// ---- Device queries ---------------------------------------------------------------------------
+
+AndroidDevice fetchPrimaryDevice();
+QStringList listDeviceSerials();
+QStringList parseDeviceSerials(const QString& devicesOutput);
+// (used, total) in bytes.
+std::pair<qint64, qint64> fetchStorageBytes(const QString& serial);
+std::pair<qint64, qint64> parseDF(const QString& output);
+
+// ---- Phone folder listing ---------------------------------------------------------------------
+
+struct LSEntry {
+    bool isDirectory = false;
+    std::optional<qint64> size;
+    std::optional<QString> date;
+    std::optional<QString> time;
+    QString name;
+
+    bool operator==(const LSEntry&) const = default;
+};
+
+QList<FileItem> listDirectory(const QString& serial, const QString& path);
+QList<FileItem> parseLSLA(const QString& output, const QString& parentPath);
+std::optional<LSEntry> parseLSLALine(const QString& line);
+// Stable: folders first, then names by the user's locale, case-insensitively.
+void sortInListingOrder(QList<FileItem>& items);
+
+// ---- Copies -----------------------------------------------------------------------------------
+
+// (fraction, transferredBytes, totalBytes); called from background threads.
+using ProgressCallback = std::function<void(double, qint64, qint64)>;
+
+void pull(const QString& serial, const QString& remotePath, const QString& localPath, qint64 expectedBytes,
+          const ProgressCallback& onProgress = {});
+void push(const QString& serial, const QString& localPath, const QString& remotePath, qint64 expectedBytes,
+          const ProgressCallback& onProgress = {});
+void runTransfer(const QStringList& arguments, qint64 expectedBytes,
+                 const std::optional<QString>& localPathForSizePolling, const ProgressCallback& onProgress);
+qint64 allocatedByteCount(const QString& localPath);
+std::optional<double> parseProgressPercent(const QString& text);
+
+// ---- Device-wide search -----------------------------------------------------------------------
+
+struct SearchMetadata {
+    bool isDirectory = false;
+    std::optional<qint64> sizeBytes;
+    std::optional<QDateTime> modifiedAt;
+
+    bool operator==(const SearchMetadata&) const = default;
+};
+
+QList<FileItem> search(const QString& serial, const QString& root, const QString& query, int limit);
+QString sanitizeSearchQuery(const QString& query);
+QHash<QString, SearchMetadata> fetchSearchMetadata(const QString& serial, const QStringList& paths);
+QHash<QString, SearchMetadata> parseSearchMetadata(const QString& statOutput);
+
+} // namespace ADBClient

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QException>
+#include <QString>
+
+// Errors of the device bridge. Derives from QException so that it crosses QFuture
+// boundaries intact instead of arriving as QUnhandledException.
+class ADBError : public QException {
+public:
+    enum class Kind { executionFailed, parseFailed, adbNotFound, noDevice };
+
+    static ADBError executionFailed(const QString& message) { return {Kind::executionFailed, message}; }
+    static ADBError parseFailed(const QString& message) { return {Kind::parseFailed, message}; }
+    static ADBError adbNotFound() { return {Kind::adbNotFound, {}}; }
+    static ADBError noDevice() { return {Kind::noDevice, {}}; }
+
+    Kind kind() const { return m_kind; }
+    // The payload of executionFailed / parseFailed; empty for the other kinds.
+    const QString& message() const { return m_message; }
+    // The text shown to the user.
+    QString description() const;
+
+    const char* what() const noexcept override { return m_what.constData(); }
+    void raise() const override { throw *this; }
+    ADBError* clone() const override { return new ADBError(*this); }
+
+    bool operator==(const ADBError& other) const { return m_kind == other.m_kind && m_message == other.m_message; }
+
+private:
+    ADBError(Kind kind, const QString& message);
+
+    Kind m_kind;
+    QString m_message;
+    QByteArray m_what;
+};

@@ -1,0 +1,72 @@
+#include "Platform/BundleInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+
+namespace {
+
+QMutex overrideMutex;
+std::optional<QString> resourcesOverride;
+
+std::optional<QString> existingFolder(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return QDir::cleanPath(path);
+    return std::nullopt;
+}
+
+} // namespace
+
+QString BundleInfo::value(const QString& key)
+{
+    static const QHash<QString, QString> info{
+        {QStringLiteral("CFBundleShortVersionString"), QStringLiteral(PELLORA_VERSION)},
+        {QStringLiteral("CFBundleVersion"), QStringLiteral("1")},
+        {QStringLiteral("NSHumanReadableCopyright"), QStringLiteral("Copyright \u00A9 2026 Pellora. All rights reserved.")},
+    };
+    return info.value(key);
+}
+
+std::optional<QString> BundleInfo::resourcesPath()
+{
+    {
+        QMutexLocker lock(&overrideMutex);
+        if (resourcesOverride)
+            return existingFolder(*resourcesOverride);
+    }
+    if (!QCoreApplication::instance())
+        return std::nullopt;
+    const QString executableDir = QCoreApplication::applicationDirPath();
+#ifdef Q_OS_MACOS
+    return existingFolder(executableDir + QStringLiteral("/../Resources"));
+#else
+    if (auto beside = existingFolder(executableDir + QStringLiteral("/Resources")))
+        return beside;
+    return existingFolder(executableDir + QStringLiteral("/../share/pellora"));
+#endif
+}
+
+std::optional<QString> BundleInfo::resourcePath(const QString& name, const QString& subfolder)
+{
+    const auto folder = resourcesPath();
+    if (!folder)
+        return std::nullopt;
+    const QString path = *folder + QLatin1Char('/') + subfolder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(path))
+        return path;
+    return std::nullopt;
+}
+
+QString BundleInfo::sourceResourcesPath()
+{
+    return QStringLiteral(PELLORA_SOURCE_RESOURCES_DIR);
+}
+
+void BundleInfo::setResourcesPathOverride(const std::optional<QString>& path)
+{
+    QMutexLocker lock(&overrideMutex);
+    resourcesOverride = path;
+}

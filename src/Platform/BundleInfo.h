@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Stands in for the application bundle: its information dictionary and its resources folder.
+namespace BundleInfo {
+
+// "CFBundleShortVersionString", "CFBundleVersion", "NSHumanReadableCopyright"; empty when unknown.
+QString value(const QString& key);
+
+// The application's resources folder: on macOS the bundle's; elsewhere "Resources" beside the
+// executable, or share/pellora in the install prefix. None when neither exists.
+std::optional<QString> resourcesPath();
+
+// The path of a resource file inside the resources folder, when it exists.
+std::optional<QString> resourcePath(const QString& name, const QString& subfolder);
+
+// The source tree's resources folder, recorded at build time (for runs from a build folder).
+QString sourceResourcesPath();
+
+// Tests point the resources folder somewhere else; none restores the real lookup.
+void setResourcesPathOverride(const std::optional<QString>& path);
+
+} // namespace BundleInfo
