@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -157,6 +158,15 @@ QString QueueItem::percentLabel() const
         return QString::number(static_cast<qint64>(std::round(status.fraction * 100))) + QLatin1Char('%');
     }
     return {};
+}
+
+qsizetype userCharacterCount(const QString& text)
+{
+    qsizetype count = 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
 }
 
 QStringList AndroidPath::segments(const QString& path)

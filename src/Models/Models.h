@@ -104,6 +104,9 @@ struct QueueItem {
     bool operator==(const QueueItem&) const = default;
 };
 
+// Counts user-perceived characters: an emoji or a letter with its accent is one.
+qsizetype userCharacterCount(const QString& text);
+
 namespace AndroidPath {
 // Breadcrumb segments of a phone folder, the internal-storage prefixes shown as "Internal Storage".
 QStringList segments(const QString& path);

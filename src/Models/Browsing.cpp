@@ -1,0 +1,198 @@
+#include "ADB/ADBClient.h"
+#include "Mac/MacFileClient.h"
+#include "Models/AppState.h"
+#include "Models/BackgroundWork.h"
+#include "Models/ByteCount.h"
+#include "Models/CancellationToken.h"
+#include "Models/ErrorText.h"
+#include "Platform/Dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QCoro::Task<> AppState::browseMac(QString path)
+{
+    const QString resolved = MacFileClient::resolvePath(path);
+    setMacPath(resolved);
+    setMacSelectedIDs({});
+    setMacBrowseError(std::nullopt);
+    setIsLoadingMac(true);
+    QPointer<AppState> self(this);
+
+    auto listing = runInBackground([resolved] { return MacFileClient::listDirectory(resolved); });
+    std::optional<QList<FileItem>> items;
+    std::exception_ptr failure;
+    try {
+        items = co_await listing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+
+    if (items) {
+        setMacItems(*items);
+        const auto available = MacFileClient::availableBytes(resolved);
+        setMacAvailableLabel(available ? formatByteCount(*available) + QStringLiteral(" available")
+                                       : QStringLiteral("\u2014"));
+    } else {
+        setMacItems({});
+        setMacBrowseError(errorDescription(failure));
+        setMacAvailableLabel(QStringLiteral("\u2014"));
+    }
+    setIsLoadingMac(false);
+}
+
+QCoro::Task<> AppState::browseAndroid(QString path)
+{
+    const QString normalized = ADBClient::normalizePath(path);
+    setAndroidCurrentPath(normalized);
+    setAndroidPathSegments(AndroidPath::segments(normalized));
+
+    setAndroidSelectedIDs({});
+    setAndroidSearchText(QString());
+    setAndroidSearchResults({});
+    setIsSearchingAndroid(false);
+    if (m_androidSearchTask)
+        m_androidSearchTask->cancel();
+    setAndroidBrowseError(std::nullopt);
+
+    for (const StorageShortcut& shortcut : m_shortcuts) {
+        if (ADBClient::normalizePath(shortcut.path) == normalized) {
+            setSelectedShortcutID(shortcut.id);
+            break;
+        }
+    }
+
+    if (!m_device.isConnected) {
+        setAndroidItems({});
+        setAndroidBrowseError(QStringLiteral("Connect an Android device to browse storage."));
+        co_return;
+    }
+
+    setIsLoadingAndroid(true);
+    const QString serial = m_device.id;
+    QPointer<AppState> self(this);
+
+    auto listing = runInBackground([serial, normalized] { return ADBClient::listDirectory(serial, normalized); });
+    std::optional<QList<FileItem>> items;
+    std::exception_ptr failure;
+    try {
+        items = co_await listing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+
+    if (items) {
+        setAndroidItems(*items);
+    } else {
+        setAndroidItems({});
+        setAndroidBrowseError(errorDescription(failure));
+    }
+    setIsLoadingAndroid(false);
+}
+
+QString AppState::previewCacheFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/davaderoro/previews");
+}
+
+QString AppState::previewFolderName(const QString& phonePath)
+{
+    QString name = phonePath;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    qsizetype begin = 0;
+    qsizetype end = name.size();
+    while (begin < end && name[begin] == QLatin1Char('_'))
+        ++begin;
+    while (end > begin && name[end - 1] == QLatin1Char('_'))
+        --end;
+    name = name.sliced(begin, end - begin);
+    // With every "/" gone the name is one path component; "." and ".." would still climb.
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("root");
+    return name;
+}
+
+namespace {
+
+// Fetches a fresh preview copy of a phone file and returns where it is.
+QString fetchPreview(const QString& serial, const FileItem& item)
+{
+    const QString folder = AppState::previewCacheFolder() + QLatin1Char('/') + AppState::previewFolderName(item.path);
+    if (!QDir().mkpath(folder))
+        throw FileSystemError(QStringLiteral("Could not create the folder ") + folder + QLatin1Char('.'));
+    const QString name = QFileInfo(item.name).fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        throw FileSystemError(QStringLiteral("The file name \u201C") + item.name + QStringLiteral("\u201D cannot be opened."));
+    const QString localPath = folder + QLatin1Char('/') + name;
+    const QFileInfo existing(localPath);
+    if (existing.exists() || existing.isSymLink()) {
+        const bool removed = existing.isDir() && !existing.isSymLink() ? QDir(localPath).removeRecursively()
+                                                                       : QFile::remove(localPath);
+        if (!removed)
+            throw FileSystemError(QStringLiteral("Could not remove the old copy ") + localPath + QLatin1Char('.'));
+    }
+    ADBClient::pull(serial, item.path, localPath, 0);
+    return localPath;
+}
+
+} // namespace
+
+QCoro::Task<> AppState::openAndroidFile(FileItem item)
+{
+    if (item.isDirectory)
+        co_return;
+    if (!m_device.isConnected) {
+        setAndroidBrowseError(QStringLiteral("Connect an Android device to open files."));
+        co_return;
+    }
+    if (m_isOpeningAndroidFile)
+        co_return;
+    setIsOpeningAndroidFile(true);
+    setAndroidBrowseError(std::nullopt);
+    const QString serial = m_device.id;
+    QPointer<AppState> self(this);
+
+    auto fetch = runInBackground([serial, item] { return fetchPreview(serial, item); });
+    std::optional<QString> localPath;
+    std::exception_ptr failure;
+    try {
+        localPath = co_await fetch;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+
+    if (localPath)
+        MacFileClient::open(*localPath);
+    else
+        setAndroidBrowseError(errorDescription(failure));
+    setIsOpeningAndroidFile(false);
+}
+
+QCoro::Task<> AppState::createMacFolder()
+{
+    QPointer<AppState> self(this);
+    Dialogs::TextAlert alert{QStringLiteral("New Folder"), QStringLiteral("Enter a name for the new folder:"),
+                             {QStringLiteral("Create"), QStringLiteral("Cancel")}, QStringLiteral("New Folder"),
+                             QSizeF(240, 24)};
+    const Dialogs::TextAlertResponse response = co_await Dialogs::runTextAlert(std::move(alert));
+    if (!self || response.buttonIndex != 0)
+        co_return;
+    const QString name = ADBClient::trimWhitespaceAndNewlines(response.text);
+    if (name.isEmpty())
+        co_return;
+    try {
+        MacFileClient::createFolder(name, m_macPath);
+    } catch (...) {
+        setMacBrowseError(errorDescription(std::current_exception()));
+        co_return;
+    }
+    co_await browseMac(m_macPath);
+}

@@ -1,0 +1,25 @@
+#include "Models/ErrorText.h"
+
+#include "ADB/ADBError.h"
+#include "Mac/MacFileError.h"
+
+#include <QException>
+
+QString errorDescription(const std::exception_ptr& error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const ADBError& e) {
+        return e.description();
+    } catch (const MacFileError& e) {
+        return e.description();
+    } catch (const FileSystemError& e) {
+        return e.description();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("An unknown error occurred.");
+}

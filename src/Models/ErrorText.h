@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The user-facing text of any error the bridge or the file system throws.
+QString errorDescription(const std::exception_ptr& error);
