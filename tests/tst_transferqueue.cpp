@@ -1,0 +1,250 @@
+// The transfer queue: claim order, the three-copy limit, the refill rhythm, queue edits during
+// copies, failures, and a state destroyed while its copies run. Copies go through a fake adb
+// whose copies end only when the test releases them.
+#include "Models/AppState.h"
+#include "support/FakeAdb.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray heldCopies = R"(  *' pull '*|*' push '*)
+    name=$(basename "$4")
+    echo "$name" >> "$FAKE_ADB_DIR/started.log"
+    i=0
+    while [ ! -e "$FAKE_ADB_DIR/release-$name" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done
+    if [ -e "$FAKE_ADB_DIR/fail-$name" ]; then
+      echo "adb: error: failed to copy '$4' to '$5': remote couldn't create file: Permission denied"
+      exit 1
+    fi
+    if [ "$3" = pull ]; then echo "copy of $name" > "$5"; fi ;;)";
+
+struct QueueFixture {
+    FakeAdb adb{FakeAdb::connectedPhone(heldCopies)};
+    QTemporaryDir mac;
+    std::unique_ptr<AppState> state = AppState::designPreview();
+
+    explicit QueueFixture(const QStringList& names) { addPhoneFiles(names); }
+
+    void addPhoneFiles(const QStringList& names)
+    {
+        state->setDevice({QStringLiteral("R58M123"), QStringLiteral("Pixel 7"), true, 0, 0});
+        state->setMacPath(mac.path());
+        QList<FileItem> items;
+        for (const QString& name : names)
+            items.append({QUuid::createUuid(), name, QStringLiteral("/sdcard/") + name, false, 100, std::nullopt,
+                          std::nullopt});
+        state->setAndroidItems(items);
+        for (const FileItem& item : items)
+            state->selectItem(item, BrowserSide::android);
+    }
+
+    void queueSelection() { state->transferAndroidToMac(); }
+
+    QStringList started() const
+    {
+        QFile log(adb.dir() + QStringLiteral("/started.log"));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    void release(const QString& name) const { adb.touch(QStringLiteral("release-") + name); }
+
+    std::optional<QueueItemStatus> status(const QString& name) const
+    {
+        for (const QueueItem& item : state->queue())
+            if (item.name == name)
+                return item.status;
+        return std::nullopt;
+    }
+    QueueItemStatus::Case kind(const QString& name) const { return status(name)->kind; }
+};
+
+using Case = QueueItemStatus::Case;
+
+} // namespace
+
+class TransferQueueTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fiveItemsRunThreeAtATimeLastFirst()
+    {
+        QueueFixture f({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                        QStringLiteral("E")});
+        f.queueSelection();
+        QVERIFY(f.state->androidSelectedIDs().isEmpty());
+        QCOMPARE(f.state->queue().size(), 5);
+        QCOMPARE(f.kind(QStringLiteral("E")), Case::transferring);
+        QCOMPARE(f.kind(QStringLiteral("C")), Case::transferring);
+        QCOMPARE(f.kind(QStringLiteral("B")), Case::waiting);
+        QCOMPARE(f.state->activeTransferCount(), 3);
+        QCOMPARE(f.state->waitingCount(), 2);
+        QTRY_COMPARE(f.started().size(), 3);
+        QCOMPARE(f.started().first(), QStringLiteral("E")); // claimed (and started) first
+
+        f.release(QStringLiteral("D"));
+        QTRY_COMPARE(f.kind(QStringLiteral("D")), Case::completed);
+        QCOMPARE(f.kind(QStringLiteral("B")), Case::transferring);
+        QCOMPARE(f.kind(QStringLiteral("A")), Case::waiting);
+        f.release(QStringLiteral("C"));
+        QTRY_COMPARE(f.kind(QStringLiteral("A")), Case::transferring);
+
+        for (const QString& name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("E")})
+            f.release(name);
+        QTRY_VERIFY(!f.state->transferTaskRunning());
+        QCOMPARE(f.state->activeTransferCount(), 0);
+        QCOMPARE(f.state->transferSpeedLabel(), QStringLiteral("\u2014"));
+        QCOMPARE(f.state->remainingLabel(), QStringLiteral("\u2014"));
+        QCOMPARE(f.started(), (QStringList{QStringLiteral("E"), QStringLiteral("D"), QStringLiteral("C"),
+                                           QStringLiteral("B"), QStringLiteral("A")}));
+        QFile copied(f.mac.path() + QStringLiteral("/A"));
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), QByteArray("copy of A\n"));
+    }
+
+    void laterBatchWaitsForARunningCopyToEnd()
+    {
+        QueueFixture f({QStringLiteral("a1"), QStringLiteral("a2")});
+        f.queueSelection();
+        QTRY_COMPARE(f.started().size(), 2);
+
+        f.addPhoneFiles({QStringLiteral("b1"), QStringLiteral("b2")});
+        f.queueSelection();
+        QCOMPARE(f.state->queue().first().name, QStringLiteral("b1")); // newest batch at the front
+        QTest::qWait(300);
+        QCOMPARE(f.kind(QStringLiteral("b1")), Case::waiting); // a place is free, yet it waits
+        QCOMPARE(f.kind(QStringLiteral("b2")), Case::waiting);
+
+        f.release(QStringLiteral("a1"));
+        QTRY_COMPARE(f.kind(QStringLiteral("b2")), Case::transferring);
+        QCOMPARE(f.kind(QStringLiteral("b1")), Case::transferring);
+        QCOMPARE(f.state->activeTransferCount(), 3);
+        QTRY_COMPARE(f.started().size(), 4);
+        QCOMPARE(f.started().at(2), QStringLiteral("b2"));
+
+        for (const QString& name : {QStringLiteral("a2"), QStringLiteral("b1"), QStringLiteral("b2")})
+            f.release(name);
+        QTRY_VERIFY(!f.state->transferTaskRunning());
+    }
+
+    void clearAndRemoveWhileRunning()
+    {
+        QueueFixture f({QStringLiteral("w1"), QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")});
+        f.queueSelection();
+        QTRY_COMPARE(f.started().size(), 3);
+        f.state->clearQueue();
+        QCOMPARE(f.state->queue().size(), 3); // the waiting w1 is gone, the running ones stay
+        QVERIFY(!f.status(QStringLiteral("w1")));
+
+        QSignalSpy queueChanged(f.state.get(), &AppState::queueChanged);
+        f.state->removeQueueItem(f.state->queue().first().id);
+        QCOMPARE(f.state->queue().size(), 2);
+        QCOMPARE(queueChanged.count(), 1);
+
+        for (const QString& name : {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")})
+            f.release(name);
+        QTRY_VERIFY(!f.state->transferTaskRunning());
+        QCOMPARE(f.state->queue().size(), 2);
+        // The removed item's copy still ran to its end; the cleared waiting item never started.
+        QTRY_VERIFY(QFile::exists(f.mac.path() + QStringLiteral("/r1")));
+        QVERIFY(!f.started().contains(QStringLiteral("w1")));
+    }
+
+    void failedCopyDoesNotStopTheQueue()
+    {
+        QueueFixture f({QStringLiteral("ok"), QStringLiteral("bad")});
+        f.adb.touch(QStringLiteral("fail-bad"));
+        f.queueSelection();
+        f.release(QStringLiteral("bad"));
+        f.release(QStringLiteral("ok"));
+        QTRY_VERIFY(!f.state->transferTaskRunning());
+        QCOMPARE(f.kind(QStringLiteral("ok")), Case::completed);
+        QCOMPARE(*f.status(QStringLiteral("bad")),
+                 QueueItemStatus::failed(QStringLiteral("adb: error: failed to copy '/sdcard/bad' to '") + f.mac.path() +
+                                         QStringLiteral("/bad': remote couldn't create file: Permission denied")));
+        QCOMPARE(f.state->remainingLabel(), QStringLiteral("\u2014"));
+    }
+
+    void withoutPhoneNothingIsQueued()
+    {
+        QueueFixture f({QStringLiteral("a")});
+        f.state->setDevice(AndroidDevice::disconnectedPlaceholder());
+        f.queueSelection();
+        QCOMPARE(f.state->deviceStatusMessage(), std::optional(QStringLiteral("Connect an Android device to transfer.")));
+        QVERIFY(f.state->queue().isEmpty());
+        QCOMPARE(f.state->androidSelectedIDs().size(), 1);
+    }
+
+    void hiddenSelectionQueuesNothingAndKeepsSelection()
+    {
+        QueueFixture f({QStringLiteral("a.txt")});
+        f.state->setAndroidSearchText(QStringLiteral("zzz"));
+        f.queueSelection();
+        QVERIFY(f.state->queue().isEmpty());
+        QCOMPARE(f.state->androidSelectedIDs().size(), 1);
+    }
+
+    void destinations_data()
+    {
+        QTest::addColumn<bool>("toMac");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("to a local folder") << true << "/tmp/Desktop" << "/tmp/Desktop/a.txt";
+        QTest::newRow("to the local root") << true << "/" << "/a.txt";
+        QTest::newRow("to a phone folder") << false << "/sdcard/DCIM/" << "/sdcard/DCIM/a.txt";
+        QTest::newRow("to the phone root") << false << "/" << "/a.txt";
+    }
+    void destinations()
+    {
+        QFETCH(bool, toMac);
+        QFETCH(QString, folder);
+        QFETCH(QString, expected);
+        // No device: the copies must not run, only their queue entries are looked at. Queue
+        // with a device, then read the entry before any copy can touch it.
+        FakeAdb adb(FakeAdb::connectedPhone(heldCopies));
+        auto state = AppState::designPreview();
+        state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
+        const FileItem item{QUuid::createUuid(), QStringLiteral("a.txt"), QStringLiteral("/x/a.txt"), false, 5,
+                            std::nullopt, std::nullopt};
+        if (toMac) {
+            state->setMacPath(folder);
+            state->setAndroidItems({item});
+            state->selectItem(item, BrowserSide::android);
+            state->transferAndroidToMac();
+        } else {
+            state->setAndroidCurrentPath(folder);
+            state->setMacItems({item});
+            state->selectItem(item, BrowserSide::mac);
+            state->transferMacToAndroid();
+        }
+        QCOMPARE(state->queue().size(), 1);
+        const QueueItem queued = state->queue().first();
+        QCOMPARE(queued.destinationPath, expected);
+        QCOMPARE(queued.sourcePath, QStringLiteral("/x/a.txt"));
+        QCOMPARE(queued.direction, toMac ? TransferDirection::androidToMac : TransferDirection::macToAndroid);
+        QCOMPARE(queued.status, QueueItemStatus::transferring(0, 0, 5));
+        adb.touch(QStringLiteral("fail-a.txt"));
+        adb.touch(QStringLiteral("release-a.txt"));
+        QTRY_VERIFY(!state->transferTaskRunning());
+    }
+
+    void destroyedStateLetsRunningCopiesFinish()
+    {
+        auto f = std::make_unique<QueueFixture>(QStringList{QStringLiteral("x"), QStringLiteral("y")});
+        f->queueSelection();
+        QTRY_COMPARE(f->started().size(), 2);
+        f->state.reset();
+        f->release(QStringLiteral("x"));
+        f->release(QStringLiteral("y"));
+        QTRY_VERIFY(QFile::exists(f->mac.path() + QStringLiteral("/x")));
+        QTRY_VERIFY(QFile::exists(f->mac.path() + QStringLiteral("/y")));
+        QTest::qWait(200); // let the copies' ends reach the GUI thread
+    }
+};
+
+QTEST_GUILESS_MAIN(TransferQueueTest)
+#include "tst_transferqueue.moc"

@@ -1,0 +1,288 @@
+// Device refresh, browsing both sides, opening a phone file and the new-folder alert, driven
+// through a fake adb and real local folders.
+#include "Models/AppState.h"
+#include "Models/ByteCount.h"
+#include "Platform/Dialogs.h"
+#include "support/FakeAdb.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QByteArray phoneListing = "total 8\n"
+                                "drwxrwx--x 4 root everybody 3488 2024-01-05 13:45 DCIM\n"
+                                "-rw-rw---- 1 u0_a1 everybody 1024 2024-02-29 08:05 song.mp3\n";
+
+void writeFile(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+// Runs a coroutine of the state to its end on the test's event loop.
+template <typename Task> void finish(Task&& task)
+{
+    QCoro::waitFor(std::forward<Task>(task));
+}
+
+QStringList names(const QList<FileItem>& items)
+{
+    QStringList result;
+    for (const FileItem& item : items)
+        result.append(item.name);
+    return result;
+}
+
+} // namespace
+
+class WindowStateTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    void refreshFindsPhoneAndListsSelectedShortcut()
+    {
+        FakeAdb adb(FakeAdb::connectedPhone());
+        writeFile(adb.dir() + QStringLiteral("/ls.txt"), phoneListing);
+        auto state = AppState::designPreview();
+        state->setSelectedShortcutID(state->shortcuts().at(2).id); // DCIM
+        QSignalSpy spinner(state.get(), &AppState::isRefreshingDeviceChanged);
+
+        finish(state->refreshDevice(true));
+        QCOMPARE(state->device(), (AndroidDevice{QStringLiteral("R58M123"), QStringLiteral("Pixel 7"), true,
+                                                 976562LL * 1024, 3906250LL * 1024}));
+        QVERIFY(!state->deviceStatusMessage());
+        QCOMPARE(state->androidCurrentPath(), QStringLiteral("/sdcard/DCIM"));
+        QCOMPARE(names(state->androidItems()), (QStringList{QStringLiteral("DCIM"), QStringLiteral("song.mp3")}));
+        QCOMPARE(spinner.count(), 2);
+        QVERIFY(!state->isRefreshingDevice());
+        QVERIFY(adb.calls().contains(QStringLiteral("-s R58M123 shell ls -la '/sdcard/DCIM/'")));
+
+        // Steady polling: no new listing and no notification while nothing changed.
+        QSignalSpy device(state.get(), &AppState::deviceChanged);
+        const qsizetype callsBefore = adb.calls().size();
+        finish(state->refreshDevice(false));
+        QCOMPARE(device.count(), 0);
+        QVERIFY(!adb.calls().mid(callsBefore).join(QLatin1Char('\n')).contains(QStringLiteral("ls -la")));
+    }
+
+    void unpluggedPhoneShowsPlaceholderAndComesBack()
+    {
+        FakeAdb adb(FakeAdb::connectedPhone("  devices) [ -e \"$FAKE_ADB_DIR/unplugged\" ] && "
+                                            "{ echo 'List of devices attached'; exit 0; }\n"
+                                            "    printf 'List of devices attached\\nR58M123\\tdevice\\n' ;;"));
+        writeFile(adb.dir() + QStringLiteral("/ls.txt"), phoneListing);
+        auto state = AppState::designPreview();
+        finish(state->refreshDevice(false));
+        QVERIFY(state->device().isConnected);
+        state->setAndroidBrowseError(QStringLiteral("Connect an Android device to browse storage."));
+
+        adb.touch(QStringLiteral("unplugged"));
+        finish(state->refreshDevice(false));
+        QCOMPARE(state->device(), AndroidDevice::disconnectedPlaceholder());
+        QCOMPARE(state->deviceStatusMessage(), std::optional(ADBError::noDevice().description()));
+        QVERIFY(state->androidItems().isEmpty());
+        QVERIFY(!state->androidBrowseError());
+
+        QFile::remove(adb.dir() + QStringLiteral("/unplugged"));
+        finish(state->refreshDevice(false));
+        QVERIFY(state->device().isConnected);
+        QCOMPARE(state->androidItems().size(), 2);
+    }
+
+    void spinnerGuard()
+    {
+        FakeAdb adb(FakeAdb::connectedPhone("  devices) sleep 0.5; printf 'List of devices attached\\n' ;;"));
+        auto state = AppState::designPreview();
+        auto first = state->refreshDevice(true);
+        QVERIFY(state->isRefreshingDevice());
+        finish(state->refreshDevice(true)); // returns at once
+        QVERIFY(state->isRefreshingDevice());
+        QCOMPARE(adb.calls().size(), 1);
+        finish(std::move(first));
+        QVERIFY(!state->isRefreshingDevice());
+    }
+
+    void blockingWorkNeverRunsOnTheGuiThread()
+    {
+        FakeAdb adb(FakeAdb::connectedPhone("  devices) sleep 2; printf 'List of devices attached\\n' ;;"));
+        auto state = AppState::designPreview();
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(50);
+        QElapsedTimer clock;
+        clock.start();
+        finish(state->refreshDevice(true));
+        QVERIFY(clock.elapsed() >= 1900);
+        QVERIFY2(ticks >= 20, qPrintable(QStringLiteral("only %1 timer ticks in 2 s").arg(ticks)));
+    }
+
+    void destroyedWhileSuspended_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("refresh") << 0;
+        QTest::newRow("phone listing") << 1;
+        QTest::newRow("preview fetch") << 2;
+        QTest::newRow("local listing") << 3;
+    }
+    void destroyedWhileSuspended()
+    {
+        QFETCH(int, operation);
+        FakeAdb adb(FakeAdb::connectedPhone("  devices|*'ls -la'*|*' pull '*) sleep 0.4; "
+                                            "printf 'List of devices attached\\nR58M123\\tdevice\\n' ;;"));
+        auto state = AppState::designPreview();
+        state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
+        const FileItem photo{QUuid::createUuid(), QStringLiteral("a.jpg"), QStringLiteral("/sdcard/a.jpg"), false, 3,
+                             std::nullopt, std::nullopt};
+        switch (operation) {
+        case 0: state->refreshDevice(true); break;
+        case 1: state->browseAndroid(QStringLiteral("/sdcard")); break;
+        case 2: state->openAndroidFile(photo); break;
+        case 3: state->browseMac(QDir::tempPath()); break;
+        }
+        state.reset();
+        QTest::qWait(700); // the background work ends and its results find no state
+    }
+
+    void browseMacResolvesAndReportsFreeSpace()
+    {
+        QTemporaryDir home;
+        writeFile(home.path() + QStringLiteral("/b.txt"), "12345");
+        QDir(home.path()).mkdir(QStringLiteral("Alpha"));
+        writeFile(home.path() + QStringLiteral("/.hidden"), "x");
+        auto state = AppState::designPreview();
+        finish(state->browseMac(home.path() + QStringLiteral("/./Alpha/../")));
+        QCOMPARE(state->macPath(), home.path());
+        QCOMPARE(names(state->macItems()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("b.txt")}));
+        QVERIFY(state->macAvailableLabel().endsWith(QStringLiteral(" available")));
+        QVERIFY(!state->isLoadingMac());
+
+        const QString missing = home.path() + QStringLiteral("/missing");
+        finish(state->browseMac(missing));
+        QCOMPARE(state->macPath(), missing);
+        QVERIFY(state->macItems().isEmpty());
+        QCOMPARE(state->macBrowseError(), std::optional(QStringLiteral("Folder not found: ") + missing));
+        QCOMPARE(state->macAvailableLabel(), QStringLiteral("\u2014"));
+    }
+
+    void browseAndroidResetsThePane()
+    {
+        FakeAdb adb(FakeAdb::connectedPhone());
+        writeFile(adb.dir() + QStringLiteral("/ls.txt"), phoneListing);
+        auto state = AppState::designPreview();
+        state->setSelectedShortcutID(state->shortcuts().at(2).id);
+        state->setAndroidSearchScope(AndroidSearchScope::everywhere);
+        state->setAndroidSearchText(QStringLiteral("abc"));
+
+        // Without a phone the pane is emptied with a message and no loading.
+        finish(state->browseAndroid(QStringLiteral("/sdcard/")));
+        QCOMPARE(state->androidBrowseError(), std::optional(QStringLiteral("Connect an Android device to browse storage.")));
+        QVERIFY(!state->isLoadingAndroid());
+        QCOMPARE(state->selectedShortcutID(), std::optional(state->shortcuts().first().id));
+        QCOMPARE(state->androidSearchText(), QString());
+        QCOMPARE(state->androidSearchScope(), AndroidSearchScope::everywhere);
+
+        state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
+        finish(state->browseAndroid(QStringLiteral("/sdcard/DCIM/Camera")));
+        QCOMPARE(state->androidCurrentPath(), QStringLiteral("/sdcard/DCIM/Camera"));
+        QCOMPARE(state->androidPathSegments(),
+                 (QStringList{QStringLiteral("Internal Storage"), QStringLiteral("DCIM"), QStringLiteral("Camera")}));
+        QCOMPARE(state->selectedShortcutID(), std::optional(state->shortcuts().first().id)); // kept
+        QVERIFY(!state->androidBrowseError());
+        QCOMPARE(state->androidItems().size(), 2);
+    }
+
+    void openPhoneFileUsesThePreviewCache()
+    {
+        FakeAdb adb(FakeAdb::connectedPhone("  *' pull '*) echo \"copy $(date +%N)\" > \"$5\" ;;"));
+        auto state = AppState::designPreview();
+        state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
+        const FileItem photo{QUuid::createUuid(), QStringLiteral("a.jpg"), QStringLiteral("/sdcard/DCIM/a.jpg"), false,
+                             3, std::nullopt, std::nullopt};
+        finish(state->openAndroidFile(photo));
+        const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                                 QStringLiteral("/davaderoro/previews/sdcard_DCIM_a.jpg/a.jpg");
+        QVERIFY(QFile::exists(expected));
+        QVERIFY(!state->androidBrowseError());
+        QVERIFY(!state->isOpeningAndroidFile());
+        QVERIFY(adb.calls().contains(QStringLiteral("-s R58M123 pull /sdcard/DCIM/a.jpg ") + expected));
+
+        // A second open replaces the copy; a folder is ignored.
+        finish(state->openAndroidFile(photo));
+        QCOMPARE(adb.calls().filter(QStringLiteral(" pull ")).size(), 2);
+        FileItem folder = photo;
+        folder.isDirectory = true;
+        finish(state->openAndroidFile(folder));
+        QCOMPARE(adb.calls().filter(QStringLiteral(" pull ")).size(), 2);
+
+        state->setDevice(AndroidDevice::disconnectedPlaceholder());
+        finish(state->openAndroidFile(photo));
+        QCOMPARE(state->androidBrowseError(), std::optional(QStringLiteral("Connect an Android device to open files.")));
+    }
+
+    void previewFolderNames_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("phone file") << "/sdcard/DCIM/a.jpg" << "sdcard_DCIM_a.jpg";
+        QTest::newRow("slashes and underscores") << "/_/__/" << "root";
+        QTest::newRow("cannot climb") << "/.." << "root";
+        QTest::newRow("dots inside stay") << "/sdcard/../x" << "sdcard_.._x";
+    }
+    void previewFolderNames()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(AppState::previewFolderName(path), expected);
+    }
+
+    void newFolderAlert()
+    {
+        QTemporaryDir home;
+        auto state = AppState::designPreview();
+        finish(state->browseMac(home.path()));
+        Dialogs::TextAlert shown;
+        Dialogs::TextAlertResponse answer{0, QStringLiteral("  Holiday \n")};
+        Dialogs::setTextAlertPresenter([&](Dialogs::TextAlert alert) -> QCoro::Task<Dialogs::TextAlertResponse> {
+            shown = alert;
+            co_return answer;
+        });
+        finish(state->createMacFolder());
+        QCOMPARE(shown.messageText, QStringLiteral("New Folder"));
+        QCOMPARE(shown.informativeText, QStringLiteral("Enter a name for the new folder:"));
+        QCOMPARE(shown.buttons, (QStringList{QStringLiteral("Create"), QStringLiteral("Cancel")}));
+        QCOMPARE(shown.defaultText, QStringLiteral("New Folder"));
+        QCOMPARE(shown.fieldSize, QSizeF(240, 24));
+        QCOMPARE(names(state->macItems()), QStringList{QStringLiteral("Holiday")});
+
+        finish(state->createMacFolder()); // exists now: the file system's words, listing kept
+        QVERIFY(state->macBrowseError());
+        QCOMPARE(names(state->macItems()), QStringList{QStringLiteral("Holiday")});
+
+        state->setMacBrowseError(std::nullopt);
+        for (const Dialogs::TextAlertResponse& nothing :
+             {Dialogs::TextAlertResponse{1, QStringLiteral("Other")}, Dialogs::TextAlertResponse{0, QStringLiteral("  ")},
+              Dialogs::TextAlertResponse{-1, QStringLiteral("Other")}}) {
+            answer = nothing;
+            finish(state->createMacFolder());
+        }
+        QCOMPARE(QDir(home.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Holiday")});
+        QVERIFY(!state->macBrowseError());
+        Dialogs::setTextAlertPresenter({});
+    }
+};
+
+QTEST_GUILESS_MAIN(WindowStateTest)
+#include "tst_windowstate.moc"
