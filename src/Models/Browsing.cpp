@@ -7,9 +7,10 @@
 #include "Models/ErrorText.h"
 #include "Platform/Dialogs.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <filesystem>
 
 QCoro::Task<> AppState::browseMac(QString path)
 {
@@ -123,20 +124,20 @@ namespace {
 // Fetches a fresh preview copy of a phone file and returns where it is.
 QString fetchPreview(const QString& serial, const FileItem& item)
 {
+    namespace fs = std::filesystem;
     const QString folder = AppState::previewCacheFolder() + QLatin1Char('/') + AppState::previewFolderName(item.path);
-    if (!QDir().mkpath(folder))
-        throw FileSystemError(QStringLiteral("Could not create the folder ") + folder + QLatin1Char('.'));
-    const QString name = QFileInfo(item.name).fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        throw FileSystemError(QStringLiteral("The file name \u201C") + item.name + QStringLiteral("\u201D cannot be opened."));
+    std::error_code error;
+    fs::create_directories(fs::path(QFile::encodeName(folder).toStdString()), error);
+    if (error)
+        throw FileSystemError::fromErrno(error.value());
+    // A listed name is one path component; anything else must not steer the copy elsewhere.
+    const QString name = item.name;
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+        throw FileSystemError::invalidFolderName(name);
     const QString localPath = folder + QLatin1Char('/') + name;
-    const QFileInfo existing(localPath);
-    if (existing.exists() || existing.isSymLink()) {
-        const bool removed = existing.isDir() && !existing.isSymLink() ? QDir(localPath).removeRecursively()
-                                                                       : QFile::remove(localPath);
-        if (!removed)
-            throw FileSystemError(QStringLiteral("Could not remove the old copy ") + localPath + QLatin1Char('.'));
-    }
+    fs::remove_all(fs::path(QFile::encodeName(localPath).toStdString()), error);
+    if (error)
+        throw FileSystemError::fromErrno(error.value());
     ADBClient::pull(serial, item.path, localPath, 0);
     return localPath;
 }

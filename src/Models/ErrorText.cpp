@@ -1,6 +1,7 @@
 #include "Models/ErrorText.h"
 
 #include "ADB/ADBError.h"
+#include "Mac/FileSystemError.h"
 #include "Mac/MacFileError.h"
 
 #include <QException>
