@@ -1,4 +1,5 @@
 #include "ADB/ADBClient.h"
+#include "Mac/MacFileClient.h"
 #include "Models/AppState.h"
 
 #include <QCoro/QCoroSignal>
@@ -7,12 +8,10 @@ namespace {
 
 constexpr int maxConcurrentCopies = 3;
 
-// Exactly one "/" between folder and name, as a file manager joins a path component.
-QString joinPathComponent(const QString& folder, const QString& name)
+// The phone folder is normalized, so only the root "/" ends in a slash.
+QString joinPhonePath(const QString& folder, const QString& name)
 {
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
 } // namespace
@@ -49,7 +48,9 @@ QCoro::Task<> AppState::enqueueTransfers(BrowserSide source)
     QList<QueueItem> batch;
     for (const FileItem& item : selected)
         batch.append({QUuid::createUuid(), item.name, item.isDirectory, item.path,
-                      joinPathComponent(destinationFolder, item.name), direction, QueueItemStatus::waiting(),
+                      fromPhone ? MacFileClient::appendPathComponent(destinationFolder, item.name)
+                                : joinPhonePath(destinationFolder, item.name),
+                      direction, QueueItemStatus::waiting(),
                       item.sizeBytes.value_or(0)});
     editQueue([&](QList<QueueItem>& queue) { queue = batch + queue; });
     if (fromPhone)

@@ -1,0 +1,17 @@
+// Temporary: stands in for the listing order of branch `adb` (src/ADB/DirectoryListing.cpp) and
+// goes when that branch is merged.
+#include "ADB/ADBClient.h"
+
+#include <QCollator>
+
+#include <algorithm>
+
+void ADBClient::sortInListingOrder(QList<FileItem>& items) {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(items.begin(), items.end(), [&collator](const FileItem& a, const FileItem& b) {
+        if (a.isDirectory != b.isDirectory)
+            return a.isDirectory;
+        return collator.compare(a.name, b.name) < 0;
+    });
+}

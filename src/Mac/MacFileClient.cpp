@@ -1,0 +1,61 @@
+// The local operations beyond path arithmetic and listing: free space, new folders, and the
+// desktop's services.
+#include "Mac/MacFileClient.h"
+
+#include "Platform/DesktopServices.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+namespace {
+
+// The name must stay one component inside its parent; a NUL would cut it short on its way to
+// the system, so another folder than the one asked for would be made.
+bool isValidFolderName(const QString& name) {
+    return name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
+}
+
+} // namespace
+
+std::optional<qint64> MacFileClient::availableBytes(const QString& path) {
+    struct statvfs volume;
+    if (::statvfs(QFile::encodeName(resolvePath(path)).constData(), &volume) != 0)
+        return std::nullopt;
+    qint64 bytes = 0;
+    if (__builtin_mul_overflow(volume.f_bavail, volume.f_frsize, &bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+QString MacFileClient::createFolder(const QString& name, const QString& parent) {
+    if (!isValidFolderName(name))
+        throw FileSystemError::invalidFolderName(name);
+    const QString path = appendPathComponent(resolvePath(parent), name);
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
+        throw FileSystemError::fromErrno(errno);
+    return path;
+}
+
+void MacFileClient::open(const QString& path) {
+    DesktopServices::instance().openUrl(QUrl::fromLocalFile(resolvePath(path)));
+}
+
+std::optional<QString> MacFileClient::chooseFolder(const std::optional<QString>& startingAt) {
+    FolderChooserRequest request{QStringLiteral("Choose"), QStringLiteral("Choose a Mac folder"),
+                                 std::nullopt};
+    if (startingAt)
+        request.startingFolder = resolvePath(*startingAt);
+    return DesktopServices::instance().chooseFolder(request);
+}
+
+void MacFileClient::revealInFinder(const QString& path) {
+    DesktopServices::instance().revealInFileManager(QUrl::fromLocalFile(resolvePath(path)));
+}
+
+void MacFileClient::copyPath(const QString& path) {
+    DesktopServices::instance().setClipboardText(resolvePath(path));
+}
