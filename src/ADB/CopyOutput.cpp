@@ -78,6 +78,24 @@ QString withoutEscapeSequences(QStringView line) {
     return result;
 }
 
+qsizetype lineEnd(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r'))
+            return i;
+    return -1;
+}
+
+// Most lines are progress: the quick test comes first.
+std::optional<QString> errorLine(const QString& rawLine) {
+    static const QLatin1String marker("adb: error:");
+    if (!rawLine.contains(marker))
+        return std::nullopt;
+    QString line = ADBClient::trimWhitespaceAndNewlines(withoutEscapeSequences(rawLine));
+    if (!line.startsWith(marker))
+        return std::nullopt;
+    return line;
+}
+
 } // namespace
 
 std::optional<double> ADBClient::parseProgressPercent(const QString& text) {
@@ -116,22 +134,23 @@ std::optional<double> ADBClient::ProgressScanner::append(QStringView text) {
 }
 
 void ADBClient::TerminalErrorLines::append(QStringView text) {
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            const QString line = trimWhitespaceAndNewlines(withoutEscapeSequences(m_line));
-            if (line.startsWith(QLatin1String("adb: error:")))
-                m_lines.append(line);
-            m_line.clear();
-        } else if (m_line.size() < maxLineLength) {
-            m_line.append(c);
-        }
+    for (;;) {
+        const qsizetype end = lineEnd(text);
+        const QStringView piece = text.first(end < 0 ? text.size() : end);
+        m_line.append(
+            piece.first(std::min(piece.size(), std::max<qsizetype>(0, maxLineLength - m_line.size()))));
+        if (end < 0)
+            return;
+        if (auto line = errorLine(m_line))
+            m_lines.append(*line);
+        m_line.clear();
+        text = text.sliced(end + 1);
     }
 }
 
 QStringList ADBClient::TerminalErrorLines::lines() const {
     QStringList result = m_lines;
-    const QString line = trimWhitespaceAndNewlines(withoutEscapeSequences(m_line));
-    if (line.startsWith(QLatin1String("adb: error:")))
-        result.append(line);
+    if (auto line = errorLine(m_line))
+        result.append(*line);
     return result;
 }

@@ -22,6 +22,12 @@ using Clock = std::chrono::steady_clock;
 constexpr auto pollInterval = std::chrono::milliseconds(120);
 constexpr double admissionStep = 0.001;
 constexpr double fractionCap = 0.99;
+// adb writes one progress update per 64 KiB copied: thousands a second. Pausing between reads of
+// the terminal lets updates gather, one wakeup per pause instead of one per update. The pause is
+// sized from the recent rate so that about 4 KiB gather, well below what a terminal holds (20 KiB
+// on Linux), so adb never waits for us.
+constexpr auto longestGatherPause = std::chrono::milliseconds(10);
+constexpr double gatherBytes = 4 * 1024;
 // adb cuts its progress lines to the terminal's width; no phone path is this long.
 constexpr unsigned short terminalColumns = 8192;
 
@@ -93,21 +99,37 @@ public:
     // Returns when the child has ended; the streams are then read to their end.
     PtyProcess::Exit run() {
         auto nextSizePoll = Clock::now();
+        auto terminalPausedUntil = Clock::now();
+        auto lastTerminalRead = Clock::now();
         for (;;) {
-            pollfd fds[3] = {{m_child.exitFd(), POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
-            if (m_terminal.isOpen)
-                fds[1].fd = m_terminal.fd;
-            if (m_error.isOpen)
-                fds[2].fd = m_error.fd;
+            const auto now = Clock::now();
+            const bool readsTerminal = m_terminal.isOpen && now >= terminalPausedUntil;
+            pollfd fds[3] = {{m_child.exitFd(), POLLIN, 0},
+                             {readsTerminal ? m_terminal.fd : -1, POLLIN, 0},
+                             {m_error.isOpen ? m_error.fd : -1, POLLIN, 0}};
+            std::optional<Clock::time_point> wakeAt;
+            if (m_localPath)
+                wakeAt = nextSizePoll;
+            if (m_terminal.isOpen && !readsTerminal)
+                wakeAt = std::min(wakeAt.value_or(terminalPausedUntil), terminalPausedUntil);
             int timeout = -1;
-            if (m_localPath) {
-                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextSizePoll - Clock::now());
+            if (wakeAt) {
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - now);
                 timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, wait.count()));
             }
             if (::poll(fds, 3, timeout) < 0 && errno != EINTR)
                 throw std::system_error(errno, std::generic_category());
-            if (fds[1].revents)
-                readLive(m_terminal, true);
+            if (fds[1].revents) {
+                const auto readAt = Clock::now();
+                if (const qsizetype count = readLive(m_terminal, true); count > 0) {
+                    const std::chrono::duration<double> sincePrevious = readAt - lastTerminalRead;
+                    const std::chrono::duration<double> pause = sincePrevious * (gatherBytes / double(count));
+                    terminalPausedUntil =
+                        readAt + std::chrono::duration_cast<Clock::duration>(
+                                     std::min<std::chrono::duration<double>>(pause, longestGatherPause));
+                    lastTerminalRead = readAt;
+                }
+            }
             if (fds[2].revents)
                 readLive(m_error, false);
             if (fds[0].revents)
@@ -137,13 +159,17 @@ public:
     }
 
 private:
-    void readLive(Stream& stream, bool isTerminal) {
-        if (readSome(stream, m_buffer) != ReadResult::data)
-            return;
-        const QString text = take(stream, isTerminal);
-        const auto percent = stream.percentages.append(text);
-        if (percent && stream.text.isValidSoFar())
-            reportPercent(*percent);
+    // Reads what the stream holds now; the number of bytes read.
+    qsizetype readLive(Stream& stream, bool isTerminal) {
+        qsizetype count = 0;
+        while (readSome(stream, m_buffer) == ReadResult::data) {
+            count += m_buffer.size();
+            const QString text = take(stream, isTerminal);
+            const auto percent = stream.percentages.append(text);
+            if (percent && stream.text.isValidSoFar())
+                reportPercent(*percent);
+        }
+        return count;
     }
 
     void drain(Stream& stream, bool isTerminal) {
