@@ -107,6 +107,10 @@ void push(const QString& serial, const QString& localPath, const QString& remote
 void runTransfer(const QStringList& arguments, qint64 expectedBytes,
                  const std::optional<QString>& localPathForSizePolling, const ProgressCallback& onProgress);
 qint64 allocatedByteCount(const QString& localPath);
+// What to hand adb as the destination of an item whose own path is `destinationPath`: for a folder
+// the folder that is to contain it, with a trailing "/", because adb nests a folder copied onto a
+// folder of the same name; for a file the path itself.
+QString adbDestination(const QString& destinationPath, bool isDirectory);
 std::optional<double> parseProgressPercent(const QString& text);
 
 // ---- Device-wide search -----------------------------------------------------------------------
