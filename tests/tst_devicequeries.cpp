@@ -144,7 +144,7 @@ private Q_SLOTS:
         QFETCH(QStringList, commands);
 
         const QString serial = u"R58M123"_s;
-        FakeADB fake;
+        TableADB fake;
         fake.respond({u"devices"_s}, devices);
         fake.respond(command(serial, u"getprop ro.product.model"_s), model,
                      modelExit ? "error: closed\n" : "", modelExit);
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(int, kind);
         QFETCH(QString, description);
-        FakeADB fake;
+        TableADB fake;
         fake.respond({u"devices"_s}, output, error, exitCode);
         const auto thrown = thrownError([] { ADBClient::fetchPrimaryDevice(); });
         QVERIFY(thrown);

@@ -255,7 +255,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, lsArgument);
         QFETCH(QString, firstPath);
-        FakeADB fake;
+        TableADB fake;
         const QStringList arguments{u"-s"_s, u"R58M123"_s, u"shell"_s, u"ls"_s, u"-la"_s, lsArgument};
         fake.respond(arguments, "total 8\ndrwxrwx--x 4 root everybody 3488 2024-01-05 13:45 DCIM\n"
                                 "-rw-rw---- 1 u0 everybody 10 2024-01-05 13:45 a b.txt\n");
@@ -266,7 +266,7 @@ private Q_SLOTS:
     }
 
     void listDirectoryFailurePassesThrough() {
-        FakeADB fake;
+        TableADB fake;
         fake.respond({u"-s"_s, u"S"_s, u"shell"_s, u"ls"_s, u"-la"_s, u"'/sdcard/nope/'"_s}, "",
                      "ls: /sdcard/nope/: No such file or directory\n", 1);
         const auto thrown = thrownError([] { ADBClient::listDirectory(u"S"_s, u"/sdcard/nope"_s); });

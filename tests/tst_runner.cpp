@@ -91,7 +91,7 @@ private Q_SLOTS:
     }
 
     void hungADBIsKilledAfterTheQueryTimeout() {
-        FakeADB fake;
+        TableADB fake;
         QTemporaryDir dir;
         const QString pidFile = dir.filePath(u"pid"_s);
         writeScript(fake.path(), "echo $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 30\n");
@@ -112,7 +112,7 @@ private Q_SLOTS:
     }
 
     void bundledADBComesFirst() {
-        FakeADB fake;
+        TableADB fake;
         const ScopedEnvironmentVariable path("PATH", QByteArray("/usr/bin:/bin"));
         QCOMPARE(ADBClient::bundledADBPath(), std::optional(fake.path()));
         QCOMPARE(ADBClient::resolveADBPath(), std::optional(fake.path()));
@@ -153,7 +153,7 @@ private Q_SLOTS:
     }
 
     void argumentsArriveAsAList() {
-        FakeADB fake;
+        TableADB fake;
         writeScript(fake.path(), "printf '%s\\n' \"$@\"\n");
         const QStringList arguments{
             u"shell"_s,           u"ls"_s,         u"-la"_s, uR"('/sdcard/Bob'\''s "best" files/')"_s,

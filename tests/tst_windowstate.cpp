@@ -1,9 +1,10 @@
 // Device refresh, browsing both sides, opening a phone file and the new-folder alert, driven
 // through a fake adb and real local folders.
+#include "ADB/ADBError.h"
 #include "Models/AppState.h"
 #include "Models/ByteCount.h"
 #include "Platform/Dialogs.h"
-#include "support/FakeAdb.h"
+#include "support/FakeADB.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,8 +54,8 @@ private Q_SLOTS:
 
     void refreshFindsPhoneAndListsSelectedShortcut()
     {
-        FakeAdb adb(FakeAdb::connectedPhone());
-        writeFile(adb.dir() + QStringLiteral("/ls.txt"), phoneListing);
+        FakeADB adb(FakeADB::connectedPhone());
+        writeFile(adb.folder() + QStringLiteral("/ls.txt"), phoneListing);
         auto state = AppState::designPreview();
         state->setSelectedShortcutID(state->shortcuts().at(2).id); // DCIM
         QSignalSpy spinner(state.get(), &AppState::isRefreshingDeviceChanged);
@@ -79,10 +80,10 @@ private Q_SLOTS:
 
     void unpluggedPhoneShowsPlaceholderAndComesBack()
     {
-        FakeAdb adb(FakeAdb::connectedPhone("  devices) [ -e \"$FAKE_ADB_DIR/unplugged\" ] && "
+        FakeADB adb(FakeADB::connectedPhone("  devices) [ -e \"$here/unplugged\" ] && "
                                             "{ echo 'List of devices attached'; exit 0; }\n"
                                             "    printf 'List of devices attached\\nR58M123\\tdevice\\n' ;;"));
-        writeFile(adb.dir() + QStringLiteral("/ls.txt"), phoneListing);
+        writeFile(adb.folder() + QStringLiteral("/ls.txt"), phoneListing);
         auto state = AppState::designPreview();
         finish(state->refreshDevice(false));
         QVERIFY(state->device().isConnected);
@@ -95,7 +96,7 @@ private Q_SLOTS:
         QVERIFY(state->androidItems().isEmpty());
         QVERIFY(!state->androidBrowseError());
 
-        QFile::remove(adb.dir() + QStringLiteral("/unplugged"));
+        QFile::remove(adb.folder() + QStringLiteral("/unplugged"));
         finish(state->refreshDevice(false));
         QVERIFY(state->device().isConnected);
         QCOMPARE(state->androidItems().size(), 2);
@@ -103,20 +104,20 @@ private Q_SLOTS:
 
     void spinnerGuard()
     {
-        FakeAdb adb(FakeAdb::connectedPhone("  devices) sleep 0.5; printf 'List of devices attached\\n' ;;"));
+        FakeADB adb(FakeADB::connectedPhone("  devices) sleep 0.5; printf 'List of devices attached\\n' ;;"));
         auto state = AppState::designPreview();
         auto first = state->refreshDevice(true);
         QVERIFY(state->isRefreshingDevice());
         finish(state->refreshDevice(true)); // returns at once
         QVERIFY(state->isRefreshingDevice());
-        QCOMPARE(adb.calls().size(), 1);
         finish(std::move(first));
         QVERIFY(!state->isRefreshingDevice());
+        QCOMPARE(adb.calls(), QStringList{QStringLiteral("devices")});
     }
 
     void blockingWorkNeverRunsOnTheGuiThread()
     {
-        FakeAdb adb(FakeAdb::connectedPhone("  devices) sleep 2; printf 'List of devices attached\\n' ;;"));
+        FakeADB adb(FakeADB::connectedPhone("  devices) sleep 2; printf 'List of devices attached\\n' ;;"));
         auto state = AppState::designPreview();
         int ticks = 0;
         QTimer timer;
@@ -140,7 +141,7 @@ private Q_SLOTS:
     void destroyedWhileSuspended()
     {
         QFETCH(int, operation);
-        FakeAdb adb(FakeAdb::connectedPhone("  devices|*'ls -la'*|*' pull '*) sleep 0.4; "
+        FakeADB adb(FakeADB::connectedPhone("  devices|*'ls -la'*|*' pull '*) sleep 0.4; "
                                             "printf 'List of devices attached\\nR58M123\\tdevice\\n' ;;"));
         auto state = AppState::designPreview();
         state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
@@ -179,8 +180,8 @@ private Q_SLOTS:
 
     void browseAndroidResetsThePane()
     {
-        FakeAdb adb(FakeAdb::connectedPhone());
-        writeFile(adb.dir() + QStringLiteral("/ls.txt"), phoneListing);
+        FakeADB adb(FakeADB::connectedPhone());
+        writeFile(adb.folder() + QStringLiteral("/ls.txt"), phoneListing);
         auto state = AppState::designPreview();
         state->setSelectedShortcutID(state->shortcuts().at(2).id);
         state->setAndroidSearchScope(AndroidSearchScope::everywhere);
@@ -206,7 +207,7 @@ private Q_SLOTS:
 
     void openPhoneFileUsesThePreviewCache()
     {
-        FakeAdb adb(FakeAdb::connectedPhone("  *' pull '*) echo \"copy $(date +%N)\" > \"$5\" ;;"));
+        FakeADB adb(FakeADB::connectedPhone("  *' pull '*) echo \"copy $(date +%N)\" > \"$5\" ;;"));
         auto state = AppState::designPreview();
         state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
         const FileItem photo{QUuid::createUuid(), QStringLiteral("a.jpg"), QStringLiteral("/sdcard/DCIM/a.jpg"), false,
@@ -257,7 +258,9 @@ private Q_SLOTS:
         Dialogs::TextAlertResponse answer{0, QStringLiteral("  Holiday \n")};
         Dialogs::setTextAlertPresenter([&](Dialogs::TextAlert alert) -> QCoro::Task<Dialogs::TextAlertResponse> {
             shown = alert;
-            co_return answer;
+            // A copy: GCC 12 moves from a captured variable named in co_return.
+            const Dialogs::TextAlertResponse reply = answer;
+            co_return reply;
         });
         finish(state->createMacFolder());
         QCOMPARE(shown.messageText, QStringLiteral("New Folder"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Models.h"
+#include "Models/Wakeup.h"
 
 #include <QObject>
 #include <QPointer>
@@ -212,9 +213,6 @@ Q_SIGNALS:
     void remainingLabelChanged();
     void macAvailableLabelChanged();
 
-    // A child copy of the scheduler ended (not a property).
-    void transferChildFinished();
-
 private:
     QCoro::Task<> enqueueTransfers(BrowserSide source);
     QCoro::Task<> processTransferQueue();
@@ -258,6 +256,7 @@ private:
 
     bool m_transferTaskRunning = false;
     int m_finishedTransferChildren = 0;
+    Wakeup m_transferChildEnded{this};
     std::shared_ptr<CancellationToken> m_androidSearchTask;
     const QList<StorageShortcut> m_shortcuts;
 };

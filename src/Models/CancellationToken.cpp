@@ -2,25 +2,21 @@
 
 #include <QTimer>
 
-#include <QCoro/QCoroSignal>
-
 void CancellationToken::cancel()
 {
-    if (m_cancelled)
-        return;
     m_cancelled = true;
-    Q_EMIT cancelled();
+    m_wakeup.notify();
 }
 
 QCoro::Task<> CancellationToken::sleep(std::chrono::milliseconds duration)
 {
     if (m_cancelled)
         co_return;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    // Restarting at 0 ms makes the pending wait end at the next turn of the event loop.
-    connect(this, &CancellationToken::cancelled, &timer, [&timer] { timer.start(0); });
-    timer.start(duration);
-    co_await qCoro(&timer, &QTimer::timeout);
+    // A timer left over from an earlier sleep must not end this one.
+    const int generation = ++m_sleepGeneration;
+    QTimer::singleShot(duration, Qt::PreciseTimer, this, [this, generation] {
+        if (generation == m_sleepGeneration)
+            m_wakeup.notify();
+    });
+    co_await m_wakeup.wait();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/Wakeup.h"
+
 #include <QObject>
 
 #include <QCoro/QCoroTask>
@@ -13,12 +15,11 @@ class CancellationToken : public QObject {
 public:
     bool isCancelled() const { return m_cancelled; }
     void cancel();
-    // Returns after the duration, or at once when cancelled (before or during the wait).
+    // Returns after the duration, or soon after cancel() (before or during the wait).
     QCoro::Task<> sleep(std::chrono::milliseconds duration);
-
-Q_SIGNALS:
-    void cancelled();
 
 private:
     bool m_cancelled = false;
+    int m_sleepGeneration = 0;
+    Wakeup m_wakeup{this};
 };

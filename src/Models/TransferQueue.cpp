@@ -2,7 +2,6 @@
 #include "Mac/MacFileClient.h"
 #include "Models/AppState.h"
 
-#include <QCoro/QCoroSignal>
 
 namespace {
 
@@ -11,7 +10,9 @@ constexpr int maxConcurrentCopies = 3;
 // The phone folder is normalized, so only the root "/" ends in a slash.
 QString joinPhonePath(const QString& folder, const QString& name)
 {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
 }
 
 } // namespace
@@ -81,9 +82,9 @@ QCoro::Task<> AppState::processTransferQueue()
     fill();
     while (running > 0) {
         // A child may end before we wait (an item removed after its claim ends at once), so the
-        // count of ended children, not the signal, is what the loop consumes.
+        // count of ended children, not the wakeup, is what the loop consumes.
         while (m_finishedTransferChildren == 0) {
-            co_await qCoro(this, &AppState::transferChildFinished);
+            co_await m_transferChildEnded.wait();
             if (!self)
                 co_return;
         }
@@ -109,7 +110,7 @@ QCoro::Task<> AppState::runTransferChild(QUuid id)
     if (!self)
         co_return;
     ++m_finishedTransferChildren;
-    Q_EMIT transferChildFinished();
+    m_transferChildEnded.notify();
 }
 
 std::optional<QUuid> AppState::claimNextWaitingTransfer()

@@ -45,3 +45,24 @@ QByteArray FakeADB::readFile(const QString& name) const {
         return {};
     return file.readAll();
 }
+
+void FakeADB::touch(const QString& name) const {
+    writeFile(name, {});
+}
+
+QStringList FakeADB::calls() const {
+    return QString::fromUtf8(readFile(QStringLiteral("calls.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QByteArray FakeADB::connectedPhone(const QByteArray& extraCases) {
+    return "printf '%s\\n' \"$*\" >> \"$here/calls.log\"\n"
+           "case \"$*\" in\n" +
+           extraCases +
+           "\n  devices) printf 'List of devices attached\\nR58M123\\tdevice\\n' ;;\n"
+           "  *getprop*) echo 'Pixel 7' ;;\n"
+           "  *'shell df'*) printf 'Filesystem 1K-blocks Used Available Use%% Mounted on\\n"
+           "/dev/fuse 3906250 976562 2929688 25%% /storage/emulated\\n' ;;\n"
+           "  *'shell ls -la'*) cat \"$here/ls.txt\" 2>/dev/null ;;\n"
+           "  *) ;;\n"
+           "esac\n";
+}

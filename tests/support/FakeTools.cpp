@@ -50,7 +50,7 @@ bool sourceTreeHasADB() {
     return QFileInfo::exists(BundleInfo::sourceResourcesPath() + QStringLiteral("/platform-tools/adb"));
 }
 
-FakeADB::FakeADB() {
+TableADB::TableADB() {
     // Responses are files named after a digest of the argument list, one argument a line.
     const QByteArray dir = QFile::encodeName(m_dir.path());
     writeScript(path(),
@@ -65,11 +65,11 @@ FakeADB::FakeADB() {
     m_resources.emplace(m_dir.path() + QStringLiteral("/Resources"));
 }
 
-QString FakeADB::path() const {
+QString TableADB::path() const {
     return m_dir.path() + QStringLiteral("/Resources/platform-tools/adb");
 }
 
-QString FakeADB::responseFile(const QStringList& arguments, const char* suffix) const {
+QString TableADB::responseFile(const QStringList& arguments, const char* suffix) const {
     QByteArray lines;
     for (const QString& argument : arguments)
         lines += argument.toUtf8() + '\n';
@@ -79,7 +79,7 @@ QString FakeADB::responseFile(const QStringList& arguments, const char* suffix) 
     return m_dir.path() + QLatin1Char('/') + QString::fromLatin1(key) + QLatin1String(suffix);
 }
 
-void FakeADB::respond(const QStringList& arguments, const QByteArray& standardOutput,
+void TableADB::respond(const QStringList& arguments, const QByteArray& standardOutput,
                       const QByteArray& standardError, int exitCode) {
     const std::pair<const char*, QByteArray> files[] = {
         {".out", standardOutput}, {".err", standardError}, {".code", QByteArray::number(exitCode)}};
@@ -91,7 +91,7 @@ void FakeADB::respond(const QStringList& arguments, const QByteArray& standardOu
     }
 }
 
-QList<QStringList> FakeADB::calls() const {
+QList<QStringList> TableADB::calls() const {
     QFile log(m_dir.path() + QStringLiteral("/calls.log"));
     QList<QStringList> calls;
     if (!log.open(QIODevice::ReadOnly))

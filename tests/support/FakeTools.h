@@ -38,10 +38,10 @@ bool sourceTreeHasADB();
 // A fake adb placed among the application's resources, so that the lookup finds it first. It
 // answers each argument list from a table the test fills, fails on any other one, and logs every
 // call it gets.
-class FakeADB {
+class TableADB {
 public:
-    FakeADB();
-    Q_DISABLE_COPY_MOVE(FakeADB)
+    TableADB();
+    Q_DISABLE_COPY_MOVE(TableADB)
 
     void respond(const QStringList& arguments, const QByteArray& standardOutput,
                  const QByteArray& standardError = {}, int exitCode = 0);
