@@ -28,6 +28,11 @@ QStringList splitWords(QStringView text);
 QString trimWhitespace(QStringView text);
 // Trims Zs, tab, U+000A..U+000D, U+0085, U+2028 and U+2029.
 QString trimWhitespaceAndNewlines(QStringView text);
+// The line rule, the word rule and the first trimming set as views into `text` (valid while it
+// lives), for parsers of long outputs.
+QList<QStringView> splitLineViews(QStringView text);
+QList<QStringView> splitWordViews(QStringView text);
+QStringView trimWhitespaceView(QStringView text);
 // A whole word of optional sign and ASCII digits, within the signed 64-bit range.
 std::optional<qint64> parseDecimal(QStringView word);
 // Decodes UTF-8 as a whole: invalid input decodes to the empty text.
@@ -70,18 +75,22 @@ std::pair<qint64, qint64> parseDF(const QString& output);
 
 // ---- Phone folder listing ---------------------------------------------------------------------
 
+// One line of `ls -la`.
 struct LSEntry {
     bool isDirectory = false;
-    std::optional<qint64> size;
-    std::optional<QString> date;
-    std::optional<QString> time;
-    QString name;
+    std::optional<qint64> size;  // none for folders and for lines without a date
+    std::optional<QString> date; // "2024-01-05"
+    std::optional<QString> time; // "13:45"
+    QString name;                // as printed; a link's without " -> target"
 
     bool operator==(const LSEntry&) const = default;
 };
 
+// Hidden entries left out, in listing order. Throws adbNotFound or executionFailed.
 QList<FileItem> listDirectory(const QString& serial, const QString& path);
+// `parentPath` is the normalized folder; unreadable lines are skipped.
 QList<FileItem> parseLSLA(const QString& output, const QString& parentPath);
+// `line` is already trimmed.
 std::optional<LSEntry> parseLSLALine(const QString& line);
 // Stable: folders first, then names by the user's locale, case-insensitively.
 void sortInListingOrder(QList<FileItem>& items);
