@@ -1,0 +1,222 @@
+// The window's state against the simulated phone through the real adb client: the start-up
+// sequence and its poll, and copies through the queue in both directions.
+#include "ADB/ADBClient.h"
+#include "Models/AppState.h"
+#include "Models/CancellationToken.h"
+#include "Models/StartupSequence.h"
+#include "phonesim/AdbFixture.h"
+#include "support/FakeADB.h"
+#include "support/FileTrees.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
+
+QStringList names(const QList<FileItem>& items)
+{
+    QStringList result;
+    for (const FileItem& item : items)
+        result.append(item.name);
+    return result;
+}
+
+std::optional<QueueItemStatus> statusOf(const AppState& state, const QString& name)
+{
+    for (const QueueItem& item : state.queue())
+        if (item.name == name)
+            return item.status;
+    return std::nullopt;
+}
+
+} // namespace
+
+class WindowEndToEndTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startupFindsThePhoneAndPollsIt()
+    {
+        phonesim::AdbFixture fixture; // also a private HOME: the state's home folder
+        writeFile(fixture.home() + QStringLiteral("/notes.txt"), "hello");
+        phonesim::Device& phone = fixture.addDevice({QStringLiteral("Pixel 8"), {}, 32'000'000'000, {}, 0});
+        writeFile(phone.storagePath() + QStringLiteral("/DCIM/Camera/a.jpg"), "jpeg");
+        writeFile(phone.storagePath() + QStringLiteral("/Download/b.pdf"), "pdf");
+        QVERIFY(fixture.connect(phone));
+
+        auto state = AppState::designPreview();
+        auto cancellation = std::make_shared<CancellationToken>();
+        auto startup = runStartupSequence(state.get(), cancellation);
+
+        QTRY_VERIFY_WITH_TIMEOUT(state->device().isConnected, 15000);
+        QCOMPARE(state->device().id, phone.serial());
+        QCOMPARE(state->device().name, QStringLiteral("Pixel 8"));
+        QCOMPARE(state->device().totalBytes, 32'000'000'000 / 1024 * 1024);
+        QVERIFY(names(state->macItems()).contains(QStringLiteral("notes.txt")));
+        QTRY_COMPARE(names(state->androidItems()), (QStringList{QStringLiteral("DCIM"), QStringLiteral("Download")}));
+        QTRY_VERIFY(!state->isRefreshingDevice());
+
+        // Unplugged: the next poll shows the placeholder and an empty phone pane.
+        phone.disconnect();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->device().isConnected, 15000);
+        QCOMPARE(state->device(), AndroidDevice::disconnectedPlaceholder());
+        QCOMPARE(state->deviceStatusMessage(), std::optional(ADBError::noDevice().description()));
+        QVERIFY(state->androidItems().isEmpty());
+        QVERIFY(!state->androidBrowseError());
+
+        // Plugged back in with DCIM chosen in the sidebar: that folder is listed.
+        state->setSelectedShortcutID(state->shortcuts().at(2).id);
+        phone.reconnect();
+        QVERIFY(fixture.connect(phone));
+        QTRY_VERIFY_WITH_TIMEOUT(state->device().isConnected, 15000);
+        QTRY_COMPARE(state->androidCurrentPath(), QStringLiteral("/sdcard/DCIM"));
+        QTRY_COMPARE(names(state->androidItems()), QStringList{QStringLiteral("Camera")});
+
+        // Cancelled during its sleep: one more refresh at most, then the task ends.
+        cancellation->cancel();
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::waitFor(std::move(startup));
+        QVERIFY(clock.elapsed() < 2500);
+    }
+
+    void hungAdbTimesOutAndThePollGoesOn()
+    {
+        ADBClient::setQueryTimeout(1s);
+        FakeADB adb(FakeADB::connectedPhone("  devices) sleep 600 ;;"));
+        auto state = AppState::designPreview();
+        auto cancellation = std::make_shared<CancellationToken>();
+        auto startup = runStartupSequence(state.get(), cancellation);
+        QTRY_COMPARE_WITH_TIMEOUT(state->deviceStatusMessage(),
+                                  std::optional(QStringLiteral("adb did not respond within 1 seconds.")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(adb.calls().size() >= 2, 8000); // the poll went on after the time-out
+        cancellation->cancel();
+        QCoro::waitFor(std::move(startup));
+        ADBClient::setQueryTimeout(60s);
+    }
+
+    void copiesRoundTripThroughTheQueue()
+    {
+        phonesim::AdbFixture fixture;
+        phonesim::Device& phone = fixture.addDevice();
+        const QString store = phone.storagePath();
+        const QByteArray big = randomBytes(3 * 1024 * 1024);
+        writeFile(store + QStringLiteral("/Music/song one.mp3"), big);
+        writeFile(store + QStringLiteral("/Music/it's.txt"), "quote");
+        writeFile(store + QStringLiteral("/Music/Album/track.flac"), randomBytes(200'000));
+        writeFile(store + QStringLiteral("/Music/Album/cover.jpg"), "cover");
+        QVERIFY(fixture.connect(phone));
+
+        QTemporaryDir local;
+        auto state = AppState::designPreview();
+        QCoro::waitFor(state->browseMac(local.path()));
+        QCoro::waitFor(state->refreshDevice(true));
+        QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Music")));
+        QCOMPARE(names(state->androidItems()),
+                 (QStringList{QStringLiteral("Album"), QStringLiteral("it's.txt"), QStringLiteral("song one.mp3")}));
+
+        // Phone to computer: a folder and two files.
+        state->selectAllVisible(BrowserSide::android);
+        phone.setThrottle(4 * 1024 * 1024); // slow enough to watch the big file move
+        auto toMac = state->transferAndroidToMac();
+        QCOMPARE(state->queue().size(), 3);
+        bool sawProgress = false;
+        QTRY_VERIFY_WITH_TIMEOUT((sawProgress = sawProgress || [&] {
+                                      const auto status = statusOf(*state, QStringLiteral("song one.mp3"));
+                                      return status->isTransferring() && status->fraction > 0;
+                                  }(),
+                                  statusOf(*state, QStringLiteral("song one.mp3"))->kind ==
+                                      QueueItemStatus::Case::completed),
+                                 20000);
+        QCoro::waitFor(std::move(toMac));
+        phone.setThrottle(0);
+        QVERIFY(sawProgress);
+        for (const QueueItem& item : state->queue())
+            QCOMPARE(item.status, QueueItemStatus::completed());
+        QCOMPARE(fileTree(local.path()), fileTree(store + QStringLiteral("/Music")));
+        QCOMPARE(state->remainingLabel(), QStringLiteral("\u2014"));
+        QVERIFY(names(state->macItems()).contains(QStringLiteral("Album"))); // the local pane reloaded
+
+        // A repeat copy of the folder merges into it instead of nesting.
+        QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Music")));
+        state->clearQueue();
+        for (const FileItem& item : state->androidItems())
+            if (item.name == QLatin1String("Album"))
+                state->selectItem(item, BrowserSide::android);
+        QCoro::waitFor(state->transferAndroidToMac());
+        QVERIFY(!QFileInfo::exists(local.path() + QStringLiteral("/Album/Album")));
+
+        // Computer to phone: everything back into a new phone folder.
+        writeFile(local.path() + QStringLiteral("/Album/new.txt"), "new");
+        QCoro::waitFor(state->browseMac(local.path()));
+        writeFile(store + QStringLiteral("/Backup/.keep"), "");
+        QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Backup")));
+        state->clearQueue();
+        state->selectAllVisible(BrowserSide::mac);
+        QCoro::waitFor(state->transferMacToAndroid());
+        for (const QueueItem& item : state->queue())
+            QCOMPARE(item.status, QueueItemStatus::completed());
+        QMap<QString, QByteArray> backup = fileTree(store + QStringLiteral("/Backup"));
+        backup.remove(QStringLiteral(".keep"));
+        QCOMPARE(backup, fileTree(local.path()));
+        QCOMPARE(names(state->androidItems()),
+                 (QStringList{QStringLiteral("Album"), QStringLiteral("it's.txt"), QStringLiteral("song one.mp3")}));
+    }
+
+    void failedCopiesLeaveTheRestRunning()
+    {
+        phonesim::AdbFixture fixture;
+        phonesim::Device& phone = fixture.addDevice();
+        const QString store = phone.storagePath();
+        writeFile(store + QStringLiteral("/Locked/secret.txt"), "no");
+        writeFile(store + QStringLiteral("/Locked/open.txt"), "yes");
+        writeFile(store + QStringLiteral("/Locked/slow.bin"), randomBytes(2 * 1024 * 1024));
+        phone.failPath(QStringLiteral("/sdcard/Locked/secret.txt"));
+        QVERIFY(fixture.connect(phone));
+
+        QTemporaryDir local;
+        auto state = AppState::designPreview();
+        QCoro::waitFor(state->browseMac(local.path()));
+        QCoro::waitFor(state->refreshDevice(false));
+        QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Locked")));
+        for (const FileItem& item : state->androidItems())
+            if (item.name != QLatin1String("slow.bin"))
+                state->selectItem(item, BrowserSide::android);
+        QCoro::waitFor(state->transferAndroidToMac());
+        QCOMPARE(statusOf(*state, QStringLiteral("open.txt"))->kind, QueueItemStatus::Case::completed);
+        const QueueItemStatus refused = *statusOf(*state, QStringLiteral("secret.txt"));
+        QCOMPARE(refused.kind, QueueItemStatus::Case::failed);
+        QVERIFY2(refused.message.startsWith(QStringLiteral("adb: error:")) &&
+                     refused.message.contains(QStringLiteral("Permission denied")),
+                 qPrintable(refused.message));
+        QVERIFY(!QFileInfo::exists(local.path() + QStringLiteral("/secret.txt")));
+
+        // Unplugged in the middle of a copy: it fails with adb's words, no partial file is left.
+        for (const FileItem& item : state->androidItems())
+            if (item.name == QLatin1String("slow.bin"))
+                state->selectItem(item, BrowserSide::android);
+        phone.setThrottle(512 * 1024);
+        auto copy = state->transferAndroidToMac();
+        QTRY_VERIFY_WITH_TIMEOUT(statusOf(*state, QStringLiteral("slow.bin"))->fraction > 0.05, 10000);
+        phone.disconnect();
+        QCoro::waitFor(std::move(copy));
+        const QueueItemStatus cut = *statusOf(*state, QStringLiteral("slow.bin"));
+        QCOMPARE(cut.kind, QueueItemStatus::Case::failed);
+        QVERIFY(!cut.message.isEmpty());
+        QVERIFY(!QFileInfo::exists(local.path() + QStringLiteral("/slow.bin"))); // adb removes a partial target
+    }
+};
+
+QTEST_GUILESS_MAIN(WindowEndToEndTest)
+#include "tst_window_e2e.moc"
