@@ -1,7 +1,7 @@
 // The copy runner against fake adb scripts: progress from the terminal, from standard error and
 // from the size of the local destination; the messages of failed copies.
 #include "ADB/ADBClient.h"
-#include "support/FakeADB.h"
+#include "support/ScriptADB.h"
 #include "support/ProgressRecorder.h"
 
 #include <QDir>
@@ -25,7 +25,7 @@ constexpr char stepsToStandardError[] = R"(
 for step in "$here"/step*; do cat "$step" >&2; sleep 0.05; done
 )";
 
-void writeSteps(const FakeADB& adb, const QByteArrayList& steps) {
+void writeSteps(const ScriptADB& adb, const QByteArrayList& steps) {
     for (qsizetype i = 0; i < steps.size(); ++i)
         adb.writeFile(QStringLiteral("step%1").arg(i, 2, 10, QLatin1Char('0')), steps[i]);
 }
@@ -36,7 +36,7 @@ class CopyRunnerTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void childStreams() {
-        FakeADB adb(R"(
+        ScriptADB adb(R"(
 [ -t 1 ] && echo yes > "$here/stdout-is-terminal"
 [ -t 2 ] && echo yes > "$here/stderr-is-terminal"
 stty size <&1 > "$here/size"
@@ -93,7 +93,7 @@ cat > "$here/stdin"
         QFETCH(QByteArrayList, steps);
         QFETCH(qint64, expectedBytes);
         QFETCH(QStringList, reports);
-        FakeADB adb(toStandardError ? stepsToStandardError : stepsToTerminal);
+        ScriptADB adb(toStandardError ? stepsToStandardError : stepsToTerminal);
         writeSteps(adb, steps);
         ProgressRecorder recorder;
         ADBClient::push(QStringLiteral("S"), adb.filePath(QStringLiteral("a.jpg")),
@@ -146,7 +146,7 @@ cat > "$here/stdin"
         QFETCH(qint64, expectedBytes);
         QFETCH(QByteArray, script);
         QFETCH(QStringList, reports);
-        FakeADB adb(script);
+        ScriptADB adb(script);
         // Files already in a destination folder are not part of the copy.
         QVERIFY(QDir(adb.folder()).mkpath(QStringLiteral("x")));
         adb.writeFile(QStringLiteral("x/other"), QByteArray(900, 'o'));
@@ -198,7 +198,7 @@ cat > "$here/stdin"
         QFETCH(QByteArray, standardError);
         QFETCH(QByteArray, ending);
         QFETCH(QString, message);
-        FakeADB adb("cat \"$here/out\"; cat \"$here/err\" >&2\n" + ending + "\n");
+        ScriptADB adb("cat \"$here/out\"; cat \"$here/err\" >&2\n" + ending + "\n");
         adb.writeFile(QStringLiteral("out"), standardOutput);
         adb.writeFile(QStringLiteral("err"), standardError);
         try {
@@ -212,7 +212,7 @@ cat > "$here/stdin"
     }
 
     void childThatCannotStart() {
-        FakeADB adb("exit 0\n", "/nonexistent/interpreter");
+        ScriptADB adb("exit 0\n", "/nonexistent/interpreter");
         try {
             ADBClient::push(QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("/sdcard/"), 0);
             QFAIL("the copy succeeded");
@@ -243,7 +243,7 @@ cat > "$here/stdin"
     }
     void completesWithoutProgress() {
         QFETCH(QByteArray, script);
-        FakeADB adb(script);
+        ScriptADB adb(script);
         ProgressRecorder recorder;
         ADBClient::pull(QStringLiteral("S"), QStringLiteral("/sdcard/a"), adb.filePath(QStringLiteral("a")),
                         100, recorder.callback());
@@ -252,7 +252,7 @@ cat > "$here/stdin"
 
     // adb may start a server that keeps its streams a moment: the copy ends with adb itself.
     void processLeftBehindHoldsTheStreams() {
-        FakeADB adb("sleep 5 &\necho $! > \"$here/pid\"\n");
+        ScriptADB adb("sleep 5 &\necho $! > \"$here/pid\"\n");
         ADBClient::push(QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("/sdcard/"), 0);
         const pid_t sleeper = adb.readFile(QStringLiteral("pid")).trimmed().toInt();
         QVERIFY(sleeper > 0);

@@ -2,7 +2,7 @@
 // copies, failures, and a state destroyed while its copies run. Copies go through a fake adb
 // whose copies end only when the test releases them.
 #include "Models/AppState.h"
-#include "support/FakeADB.h"
+#include "support/ScriptADB.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -25,7 +25,7 @@ const QByteArray heldCopies =
     "    if [ \"$3\" = pull ]; then echo \"copy of $name\" > \"$5\"; fi ;;\n";
 
 struct QueueFixture {
-    FakeADB adb{FakeADB::connectedPhone(heldCopies)};
+    ScriptADB adb{ScriptADB::connectedPhone(heldCopies)};
     QTemporaryDir mac;
     std::unique_ptr<AppState> state = AppState::designPreview();
 
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         // No device: the copies must not run, only their queue entries are looked at. Queue
         // with a device, then read the entry before any copy can touch it.
-        FakeADB adb(FakeADB::connectedPhone(heldCopies));
+        ScriptADB adb(ScriptADB::connectedPhone(heldCopies));
         auto state = AppState::designPreview();
         state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
         const FileItem item{QUuid::createUuid(), QStringLiteral("a.txt"), QStringLiteral("/x/a.txt"), false, 5,

@@ -5,7 +5,7 @@
 #include "Models/CancellationToken.h"
 #include "Models/StartupSequence.h"
 #include "phonesim/AdbFixture.h"
-#include "support/FakeADB.h"
+#include "support/ScriptADB.h"
 #include "support/FileTrees.h"
 
 #include <QDir>
@@ -94,7 +94,7 @@ private Q_SLOTS:
     void hungAdbTimesOutAndThePollGoesOn()
     {
         ADBClient::setQueryTimeout(1s);
-        FakeADB adb(FakeADB::connectedPhone("  devices) sleep 600 ;;"));
+        ScriptADB adb(ScriptADB::connectedPhone("  devices) sleep 600 ;;"));
         auto state = AppState::designPreview();
         auto cancellation = std::make_shared<CancellationToken>();
         auto startup = runStartupSequence(state.get(), cancellation);

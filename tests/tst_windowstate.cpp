@@ -4,7 +4,7 @@
 #include "Models/AppState.h"
 #include "Models/ByteCount.h"
 #include "Platform/Dialogs.h"
-#include "support/FakeADB.h"
+#include "support/ScriptADB.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -54,7 +54,7 @@ private Q_SLOTS:
 
     void refreshFindsPhoneAndListsSelectedShortcut()
     {
-        FakeADB adb(FakeADB::connectedPhone());
+        ScriptADB adb(ScriptADB::connectedPhone());
         writeFile(adb.folder() + QStringLiteral("/ls.txt"), phoneListing);
         auto state = AppState::designPreview();
         state->setSelectedShortcutID(state->shortcuts().at(2).id); // DCIM
@@ -80,7 +80,7 @@ private Q_SLOTS:
 
     void unpluggedPhoneShowsPlaceholderAndComesBack()
     {
-        FakeADB adb(FakeADB::connectedPhone("  devices) [ -e \"$here/unplugged\" ] && "
+        ScriptADB adb(ScriptADB::connectedPhone("  devices) [ -e \"$here/unplugged\" ] && "
                                             "{ echo 'List of devices attached'; exit 0; }\n"
                                             "    printf 'List of devices attached\\nR58M123\\tdevice\\n' ;;"));
         writeFile(adb.folder() + QStringLiteral("/ls.txt"), phoneListing);
@@ -104,7 +104,7 @@ private Q_SLOTS:
 
     void spinnerGuard()
     {
-        FakeADB adb(FakeADB::connectedPhone("  devices) sleep 0.5; printf 'List of devices attached\\n' ;;"));
+        ScriptADB adb(ScriptADB::connectedPhone("  devices) sleep 0.5; printf 'List of devices attached\\n' ;;"));
         auto state = AppState::designPreview();
         auto first = state->refreshDevice(true);
         QVERIFY(state->isRefreshingDevice());
@@ -117,7 +117,7 @@ private Q_SLOTS:
 
     void blockingWorkNeverRunsOnTheGuiThread()
     {
-        FakeADB adb(FakeADB::connectedPhone("  devices) sleep 2; printf 'List of devices attached\\n' ;;"));
+        ScriptADB adb(ScriptADB::connectedPhone("  devices) sleep 2; printf 'List of devices attached\\n' ;;"));
         auto state = AppState::designPreview();
         int ticks = 0;
         QTimer timer;
@@ -141,7 +141,7 @@ private Q_SLOTS:
     void destroyedWhileSuspended()
     {
         QFETCH(int, operation);
-        FakeADB adb(FakeADB::connectedPhone("  devices|*'ls -la'*|*' pull '*) sleep 0.4; "
+        ScriptADB adb(ScriptADB::connectedPhone("  devices|*'ls -la'*|*' pull '*) sleep 0.4; "
                                             "printf 'List of devices attached\\nR58M123\\tdevice\\n' ;;"));
         auto state = AppState::designPreview();
         state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
@@ -180,7 +180,7 @@ private Q_SLOTS:
 
     void browseAndroidResetsThePane()
     {
-        FakeADB adb(FakeADB::connectedPhone());
+        ScriptADB adb(ScriptADB::connectedPhone());
         writeFile(adb.folder() + QStringLiteral("/ls.txt"), phoneListing);
         auto state = AppState::designPreview();
         state->setSelectedShortcutID(state->shortcuts().at(2).id);
@@ -207,7 +207,7 @@ private Q_SLOTS:
 
     void openPhoneFileUsesThePreviewCache()
     {
-        FakeADB adb(FakeADB::connectedPhone("  *' pull '*) echo \"copy $(date +%N)\" > \"$5\" ;;"));
+        ScriptADB adb(ScriptADB::connectedPhone("  *' pull '*) echo \"copy $(date +%N)\" > \"$5\" ;;"));
         auto state = AppState::designPreview();
         state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
         const FileItem photo{QUuid::createUuid(), QStringLiteral("a.jpg"), QStringLiteral("/sdcard/DCIM/a.jpg"), false,

@@ -7,13 +7,13 @@
 
 // Makes a shell script the application's own adb for the life of the object. The script starts
 // with `here` set to a scratch folder of its own, where it may keep logs and canned output.
-class FakeADB {
+class ScriptADB {
 public:
-    explicit FakeADB(const QByteArray& scriptBody, const QByteArray& interpreter = "/bin/sh");
-    ~FakeADB();
+    explicit ScriptADB(const QByteArray& scriptBody, const QByteArray& interpreter = "/bin/sh");
+    ~ScriptADB();
 
-    FakeADB(const FakeADB&) = delete;
-    FakeADB& operator=(const FakeADB&) = delete;
+    ScriptADB(const ScriptADB&) = delete;
+    ScriptADB& operator=(const ScriptADB&) = delete;
 
     // A script for one ready phone "R58M123" (model "Pixel 7", 4 GB with 1 GB used) that logs each
     // call to calls.log and lists the file ls.txt for any folder. `extraCases` are further

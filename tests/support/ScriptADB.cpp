@@ -1,4 +1,4 @@
-#include "support/FakeADB.h"
+#include "support/ScriptADB.h"
 
 #include "ADB/ADBClient.h"
 #include "Platform/BundleInfo.h"
@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTest>
 
-FakeADB::FakeADB(const QByteArray& scriptBody, const QByteArray& interpreter) {
+ScriptADB::ScriptADB(const QByteArray& scriptBody, const QByteArray& interpreter) {
     QVERIFY(m_dir.isValid());
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Resources/platform-tools")));
     QDir(m_dir.path()).mkpath(QStringLiteral("scratch"));
@@ -21,40 +21,40 @@ FakeADB::FakeADB(const QByteArray& scriptBody, const QByteArray& interpreter) {
     BundleInfo::setResourcesPathOverride(m_dir.filePath(QStringLiteral("Resources")));
 }
 
-FakeADB::~FakeADB() {
+ScriptADB::~ScriptADB() {
     BundleInfo::setResourcesPathOverride(std::nullopt);
 }
 
-QString FakeADB::folder() const {
+QString ScriptADB::folder() const {
     return m_dir.filePath(QStringLiteral("scratch"));
 }
 
-QString FakeADB::filePath(const QString& name) const {
+QString ScriptADB::filePath(const QString& name) const {
     return folder() + QLatin1Char('/') + name;
 }
 
-void FakeADB::writeFile(const QString& name, const QByteArray& contents) const {
+void ScriptADB::writeFile(const QString& name, const QByteArray& contents) const {
     QFile file(filePath(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(contents);
 }
 
-QByteArray FakeADB::readFile(const QString& name) const {
+QByteArray ScriptADB::readFile(const QString& name) const {
     QFile file(filePath(name));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
 }
 
-void FakeADB::touch(const QString& name) const {
+void ScriptADB::touch(const QString& name) const {
     writeFile(name, {});
 }
 
-QStringList FakeADB::calls() const {
+QStringList ScriptADB::calls() const {
     return QString::fromUtf8(readFile(QStringLiteral("calls.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QByteArray FakeADB::connectedPhone(const QByteArray& extraCases) {
+QByteArray ScriptADB::connectedPhone(const QByteArray& extraCases) {
     return "printf '%s\\n' \"$*\" >> \"$here/calls.log\"\n"
            "case \"$*\" in\n" +
            extraCases +
