@@ -266,8 +266,9 @@ private Q_SLOTS:
         QTest::newRow("data is writable")
             << QStringList{QStringLiteral("echo y > /data/local/tmp/t && cat /data/local/tmp/t")} << "y\n"
             << "" << 0;
-        QTest::newRow("system is read-only")
-            << QStringList{QStringLiteral("touch /system/x 2>/dev/null || echo no")} << "no\n"
+        QTest::newRow("root and system are read-only")
+            << QStringList{QStringLiteral("for f in /x /system/x; do touch $f 2>/dev/null || echo no; done")}
+            << "no\nno\n"
             << "" << 0;
         QTest::newRow("missing command") << QStringList{QStringLiteral("nosuchtool")} << ""
                                          << "E: /system/bin/sh: nosuchtool: inaccessible or not found\n"
