@@ -1,6 +1,7 @@
 // The simulated phone, driven through the bare adb client: states, shell, push and pull, controls.
 #include "phonesim/AdbFixture.h"
 #include "phonesim/StorageRoot.h"
+#include "support/FileTrees.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -22,28 +23,6 @@ QByteArray randomBytes(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
     return bytes;
-}
-
-bool writeFile(const QString& path, const QByteArray& contents) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every file below a folder with its contents, by relative path.
-QMap<QString, QByteArray> tree(const QString& root) {
-    QMap<QString, QByteArray> files;
-    const QDir base(root);
-    for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString path = it.next();
-        files.insert(base.relativeFilePath(path), readFile(path));
-    }
-    return files;
 }
 
 QStringList shell(const Device& device, const QStringList& arguments) {
@@ -332,13 +311,13 @@ private Q_SLOTS:
 
         AdbResult r = adb.adb(onDevice(device, u"push"_s, {source, u"/sdcard/"_s}));
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-        QCOMPARE(tree(device.storagePath() + u"/Album"_s), tree(source));
+        QCOMPARE(fileTree(device.storagePath() + u"/Album"_s), fileTree(source));
 
         const QString back = local.filePath(u"back"_s);
         QVERIFY(QDir().mkpath(back));
         r = adb.adb(onDevice(device, u"pull"_s, {u"/sdcard/Album"_s, back}));
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-        QCOMPARE(tree(back + u"/Album"_s), tree(source));
+        QCOMPARE(fileTree(back + u"/Album"_s), fileTree(source));
     }
 
     void refusesWhatLiesOutside_data() {

@@ -81,24 +81,17 @@ QCoro::Task<> AppState::runAndroidSearch(std::shared_ptr<CancellationToken> toke
     if (token->isCancelled() || !self)
         co_return;
 
-    auto search = runInBackground(
-        [serial, query] { return ADBClient::search(serial, searchRoot, query, searchResultLimit); });
-    std::optional<QList<FileItem>> results;
-    std::exception_ptr failure;
-    try {
-        results = co_await search;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto search = inBackground([serial, query] { return ADBClient::search(serial, searchRoot, query, searchResultLimit); });
+    const auto results = co_await search;
     if (token->isCancelled() || !self)
         co_return;
 
-    if (results) {
-        setAndroidSearchResults(*results);
+    if (results.value) {
+        setAndroidSearchResults(*results.value);
         setAndroidBrowseError(std::nullopt);
     } else {
         setAndroidSearchResults({});
-        setAndroidBrowseError(errorDescription(failure));
+        setAndroidBrowseError(errorDescription(results.error));
     }
     setIsSearchingAndroid(false);
 }

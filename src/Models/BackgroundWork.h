@@ -1,17 +1,46 @@
 #pragma once
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <variant>
 
 // The pool on which all blocking bridge work runs. Large enough that a hung adb holding a
 // thread cannot starve the listings, copies and searches that run beside it.
 QThreadPool& bridgePool();
 
-// Runs blocking work off the GUI thread. Keep the returned future in a named local before
-// co_await-ing it: GCC 12 destroys lambda captures twice when the lambda sits inside the
-// co_await expression.
-template <typename Function> auto runInBackground(Function&& function)
+// The result of background work, or what it threw.
+template <typename T> struct Outcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+// Runs blocking work on the bridge pool and resumes the awaiting coroutine on its own thread
+// with the outcome. Work that returns nothing yields std::monostate. Keep the returned task in a
+// named local before co_await-ing it: GCC 12 destroys lambda captures twice when the lambda
+// sits inside the co_await expression.
+template <typename Function, typename Result = std::invoke_result_t<Function>,
+          typename Value = std::conditional_t<std::is_void_v<Result>, std::monostate, Result>>
+QCoro::Task<Outcome<Value>> inBackground(Function function)
 {
-    return QtConcurrent::run(&bridgePool(), std::forward<Function>(function));
+    auto future = QtConcurrent::run(&bridgePool(), [function = std::move(function)]() -> Value {
+        if constexpr (std::is_void_v<Result>) {
+            function();
+            return {};
+        } else {
+            return function();
+        }
+    });
+    Outcome<Value> outcome;
+    try {
+        outcome.value = co_await future;
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
 }

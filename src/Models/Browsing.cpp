@@ -21,25 +21,19 @@ QCoro::Task<> AppState::browseMac(QString path)
     setIsLoadingMac(true);
     QPointer<AppState> self(this);
 
-    auto listing = runInBackground([resolved] { return MacFileClient::listDirectory(resolved); });
-    std::optional<QList<FileItem>> items;
-    std::exception_ptr failure;
-    try {
-        items = co_await listing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto listing = inBackground([resolved] { return MacFileClient::listDirectory(resolved); });
+    const auto items = co_await listing;
     if (!self)
         co_return;
 
-    if (items) {
-        setMacItems(*items);
+    if (items.value) {
+        setMacItems(*items.value);
         const auto available = MacFileClient::availableBytes(resolved);
         setMacAvailableLabel(available ? formatByteCount(*available) + QStringLiteral(" available")
                                        : QStringLiteral("\u2014"));
     } else {
         setMacItems({});
-        setMacBrowseError(errorDescription(failure));
+        setMacBrowseError(errorDescription(items.error));
         setMacAvailableLabel(QStringLiteral("\u2014"));
     }
     setIsLoadingMac(false);
@@ -76,22 +70,16 @@ QCoro::Task<> AppState::browseAndroid(QString path)
     const QString serial = m_device.id;
     QPointer<AppState> self(this);
 
-    auto listing = runInBackground([serial, normalized] { return ADBClient::listDirectory(serial, normalized); });
-    std::optional<QList<FileItem>> items;
-    std::exception_ptr failure;
-    try {
-        items = co_await listing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto listing = inBackground([serial, normalized] { return ADBClient::listDirectory(serial, normalized); });
+    const auto items = co_await listing;
     if (!self)
         co_return;
 
-    if (items) {
-        setAndroidItems(*items);
+    if (items.value) {
+        setAndroidItems(*items.value);
     } else {
         setAndroidItems({});
-        setAndroidBrowseError(errorDescription(failure));
+        setAndroidBrowseError(errorDescription(items.error));
     }
     setIsLoadingAndroid(false);
 }
@@ -159,21 +147,15 @@ QCoro::Task<> AppState::openAndroidFile(FileItem item)
     const QString serial = m_device.id;
     QPointer<AppState> self(this);
 
-    auto fetch = runInBackground([serial, item] { return fetchPreview(serial, item); });
-    std::optional<QString> localPath;
-    std::exception_ptr failure;
-    try {
-        localPath = co_await fetch;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto fetch = inBackground([serial, item] { return fetchPreview(serial, item); });
+    const auto localPath = co_await fetch;
     if (!self)
         co_return;
 
-    if (localPath)
-        MacFileClient::open(*localPath);
+    if (localPath.value)
+        MacFileClient::open(*localPath.value);
     else
-        setAndroidBrowseError(errorDescription(failure));
+        setAndroidBrowseError(errorDescription(localPath.error));
     setIsOpeningAndroidFile(false);
 }
 

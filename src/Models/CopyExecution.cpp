@@ -85,23 +85,18 @@ QCoro::Task<> AppState::runSingleTransfer(QUuid id)
 
     // A folder goes into the containing folder, so a repeat copy merges instead of nesting.
     const QString adbDestination = ADBClient::adbDestination(item.destinationPath, item.isDirectory);
-    auto copy = runInBackground([item, serial, expectedBytes, adbDestination, onProgress] {
+    auto copy = inBackground([item, serial, expectedBytes, adbDestination, onProgress] {
         if (item.direction == TransferDirection::androidToMac)
             ADBClient::pull(serial, item.sourcePath, adbDestination, expectedBytes, onProgress);
         else
             ADBClient::push(serial, item.sourcePath, adbDestination, expectedBytes, onProgress);
     });
-    std::exception_ptr failure;
-    try {
-        co_await copy;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto copied = co_await copy;
     if (!self)
         co_return;
 
-    if (failure) {
-        updateQueueStatus(id, QueueItemStatus::failed(errorDescription(failure)));
+    if (copied.error) {
+        updateQueueStatus(id, QueueItemStatus::failed(errorDescription(copied.error)));
         co_return;
     }
     if (listedTotal >= 1)

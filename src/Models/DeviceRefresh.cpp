@@ -13,23 +13,13 @@ QCoro::Task<> AppState::refreshDevice(bool showSpinner)
     const bool wasConnected = m_device.isConnected;
     QPointer<AppState> self(this);
 
-    auto fetch = runInBackground([] { return ADBClient::fetchPrimaryDevice(); });
-    std::optional<AndroidDevice> fetched;
-    std::exception_ptr failure;
-    bool isBridgeError = false;
-    try {
-        fetched = co_await fetch;
-    } catch (const ADBError&) {
-        failure = std::current_exception();
-        isBridgeError = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto fetch = inBackground([] { return ADBClient::fetchPrimaryDevice(); });
+    const auto fetched = co_await fetch;
     if (!self)
         co_return;
 
-    if (fetched) {
-        setDevice(*fetched);
+    if (fetched.value) {
+        setDevice(*fetched.value);
         setDeviceStatusMessage(std::nullopt);
         if (!wasConnected) {
             QString path = QStringLiteral("/sdcard");
@@ -45,9 +35,9 @@ QCoro::Task<> AppState::refreshDevice(bool showSpinner)
         }
     } else {
         setDevice(AndroidDevice::disconnectedPlaceholder());
-        setDeviceStatusMessage(errorDescription(failure));
+        setDeviceStatusMessage(errorDescription(fetched.error));
         setAndroidItems({});
-        if (isBridgeError)
+        if (isBridgeError(fetched.error))
             setAndroidBrowseError(std::nullopt);
     }
 

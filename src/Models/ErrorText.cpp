@@ -6,6 +6,19 @@
 
 #include <QException>
 
+bool isBridgeError(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ADBError&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
 QString errorDescription(const std::exception_ptr& error)
 {
     if (!error)
