@@ -3,6 +3,7 @@
 #include "Models/CancellationToken.h"
 
 #include <QDir>
+#include <QQmlEngine>
 
 namespace {
 // Stores the value and reports whether observers must be told.
@@ -48,6 +49,12 @@ std::unique_ptr<AppState> AppState::designPreview(QObject* parent)
         initial.selectedShortcutID = initial.shortcuts.first().id;
     initial.macPath = QDir::homePath();
     return std::make_unique<AppState>(std::move(initial), parent);
+}
+
+void AppState::registerQmlType()
+{
+    qmlRegisterUncreatableType<AppState>("Pellora", 1, 0, "AppState",
+                                         QStringLiteral("The window creates its state; views receive it."));
 }
 
 #define PELLORA_SETTER(Type, field, Setter)                                                                  \

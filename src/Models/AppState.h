@@ -74,6 +74,8 @@ public:
 
     // A new state object in the start state of every window.
     static std::unique_ptr<AppState> designPreview(QObject* parent = nullptr);
+    // Makes the type known to QML as Pellora.AppState; views receive instances, never create them.
+    static void registerQmlType();
 
     // ---- Observed fields --------------------------------------------------------------------
     const AndroidDevice& device() const { return m_device; }
