@@ -1,8 +1,9 @@
 // The copy runner against fake adb scripts: progress from the terminal, from standard error and
 // from the size of the local destination; the messages of failed copies.
 #include "ADB/ADBClient.h"
-#include "support/FakeADB.h"
 #include "support/ProgressRecorder.h"
+#include "support/ScriptADB.h"
+#include "support/ThrownError.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ constexpr char stepsToStandardError[] = R"(
 for step in "$here"/step*; do cat "$step" >&2; sleep 0.05; done
 )";
 
-void writeSteps(const FakeADB& adb, const QByteArrayList& steps) {
+void writeSteps(const ScriptADB& adb, const QByteArrayList& steps) {
     for (qsizetype i = 0; i < steps.size(); ++i)
         adb.writeFile(QStringLiteral("step%1").arg(i, 2, 10, QLatin1Char('0')), steps[i]);
 }
@@ -36,7 +37,7 @@ class CopyRunnerTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void childStreams() {
-        FakeADB adb(R"(
+        ScriptADB adb(R"(
 [ -t 1 ] && echo yes > "$here/stdout-is-terminal"
 [ -t 2 ] && echo yes > "$here/stderr-is-terminal"
 stty size <&1 > "$here/size"
@@ -93,7 +94,7 @@ cat > "$here/stdin"
         QFETCH(QByteArrayList, steps);
         QFETCH(qint64, expectedBytes);
         QFETCH(QStringList, reports);
-        FakeADB adb(toStandardError ? stepsToStandardError : stepsToTerminal);
+        ScriptADB adb(toStandardError ? stepsToStandardError : stepsToTerminal);
         writeSteps(adb, steps);
         ProgressRecorder recorder;
         ADBClient::push(QStringLiteral("S"), adb.filePath(QStringLiteral("a.jpg")),
@@ -146,7 +147,7 @@ cat > "$here/stdin"
         QFETCH(qint64, expectedBytes);
         QFETCH(QByteArray, script);
         QFETCH(QStringList, reports);
-        FakeADB adb(script);
+        ScriptADB adb(script);
         // Files already in a destination folder are not part of the copy.
         QVERIFY(QDir(adb.folder()).mkpath(QStringLiteral("x")));
         adb.writeFile(QStringLiteral("x/other"), QByteArray(900, 'o'));
@@ -184,6 +185,20 @@ cat > "$here/stdin"
             << QByteArray(" \n") << QByteArray("exit 1") << "adb: error: one\nadb: error: two";
         QTest::newRow("error line without a line break")
             << QByteArray("adb: error: last") << QByteArray() << QByteArray("exit 1") << "adb: error: last";
+        QTest::newRow("an adb that started its server")
+            << QByteArray("adb: error: failed to get feature set: device 'S' not found\n")
+            << QByteArray("* daemon not running; starting now at tcp:5037\n* daemon started successfully\n")
+            << QByteArray("exit 1") << "adb: error: failed to get feature set: device 'S' not found";
+        QTest::newRow("an adb that started its server, then failed")
+            << QByteArray()
+            << QByteArray("* daemon not running; starting now at tcp:5037\n* daemon started successfully\n"
+                          "error: device offline\n")
+            << QByteArray("exit 1") << "error: device offline";
+        QTest::newRow("a server that did not start")
+            << QByteArray()
+            << QByteArray("* daemon not running; starting now at tcp:5037\n"
+                          "could not read ok from ADB Server\n* failed to start daemon\n")
+            << QByteArray("exit 1") << "could not read ok from ADB Server\n* failed to start daemon";
         QTest::newRow("nothing said") << QByteArray("/sdcard/x: 1 file pulled\n") << QByteArray("  \n")
                                       << QByteArray("exit 3") << "adb exited with 3";
         QTest::newRow("killed") << QByteArray() << QByteArray() << QByteArray("kill -KILL $$")
@@ -198,40 +213,42 @@ cat > "$here/stdin"
         QFETCH(QByteArray, standardError);
         QFETCH(QByteArray, ending);
         QFETCH(QString, message);
-        FakeADB adb("cat \"$here/out\"; cat \"$here/err\" >&2\n" + ending + "\n");
+        ScriptADB adb("cat \"$here/out\"; cat \"$here/err\" >&2\n" + ending + "\n");
         adb.writeFile(QStringLiteral("out"), standardOutput);
         adb.writeFile(QStringLiteral("err"), standardError);
-        try {
+        const auto error = thrownError([&] {
             ADBClient::pull(QStringLiteral("S"), QStringLiteral("/sdcard/x.bin"),
                             adb.filePath(QStringLiteral("x.bin")), 0);
-            QVERIFY2(message.isEmpty(), "the copy succeeded");
-        } catch (const ADBError& error) {
-            QCOMPARE(error.kind(), ADBError::Kind::executionFailed);
-            QCOMPARE(error.message(), message);
-        }
+        });
+        if (message.isEmpty())
+            QCOMPARE(error, std::nullopt);
+        else
+            QCOMPARE(error, ADBError::executionFailed(message));
     }
 
     void childThatCannotStart() {
-        FakeADB adb("exit 0\n", "/nonexistent/interpreter");
-        try {
-            ADBClient::push(QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("/sdcard/"), 0);
-            QFAIL("the copy succeeded");
-        } catch (const ADBError& error) {
-            QCOMPARE(error.kind(), ADBError::Kind::executionFailed);
-            QCOMPARE(error.message(), QStringLiteral("No such file or directory"));
-        }
+        QTemporaryDir dir;
+        const QString adb = dir.filePath(QStringLiteral("platform-tools/adb"));
+        writeScript(adb, "exit 0\n");
+        QFile file(adb);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("#!/nonexistent/interpreter\n");
+        file.close();
+        ScopedResourcesFolder resources(dir.path());
+        const auto error = thrownError(
+            [] { ADBClient::push(QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("/sdcard/"), 0); });
+        QCOMPARE(error, ADBError::executionFailed(QStringLiteral("No such file or directory")));
     }
 
     void noADB() {
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", "/nonexistent");
-        const bool found = ADBClient::resolveADBPath().has_value();
-        if (!found)
-            QVERIFY_THROWS_EXCEPTION(ADBError, ADBClient::push(QStringLiteral("S"), QStringLiteral("a"),
-                                                               QStringLiteral("/sdcard/"), 0));
-        qputenv("PATH", path);
-        if (found)
+        if (sourceTreeHasADB())
+            QSKIP("the source tree holds an adb");
+        ScopedEnvironmentVariable path("PATH", "/nonexistent");
+        if (ADBClient::resolveADBPath())
             QSKIP("an adb is installed in a well-known place");
+        const auto error = thrownError(
+            [] { ADBClient::push(QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("/sdcard/"), 0); });
+        QCOMPARE(error, ADBError::adbNotFound());
     }
 
     void completesWithoutProgress_data() {
@@ -243,7 +260,7 @@ cat > "$here/stdin"
     }
     void completesWithoutProgress() {
         QFETCH(QByteArray, script);
-        FakeADB adb(script);
+        ScriptADB adb(script);
         ProgressRecorder recorder;
         ADBClient::pull(QStringLiteral("S"), QStringLiteral("/sdcard/a"), adb.filePath(QStringLiteral("a")),
                         100, recorder.callback());
@@ -252,7 +269,7 @@ cat > "$here/stdin"
 
     // adb may start a server that keeps its streams a moment: the copy ends with adb itself.
     void processLeftBehindHoldsTheStreams() {
-        FakeADB adb("sleep 5 &\necho $! > \"$here/pid\"\n");
+        ScriptADB adb("sleep 5 &\necho $! > \"$here/pid\"\n");
         ADBClient::push(QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("/sdcard/"), 0);
         const pid_t sleeper = adb.readFile(QStringLiteral("pid")).trimmed().toInt();
         QVERIFY(sleeper > 0);

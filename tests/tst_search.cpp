@@ -1,7 +1,8 @@
 // The device-wide search against a fake adb whose shell runs the command it is given, with find
 // and stat replaced by functions that log their arguments and print canned output.
 #include "ADB/ADBClient.h"
-#include "support/FakeADB.h"
+#include "support/ScriptADB.h"
+#include "support/ThrownError.h"
 
 #include <QTest>
 
@@ -29,7 +30,7 @@ eval "$4"
 exit 0
 )";
 
-QStringList commandsRun(const FakeADB& adb) {
+QStringList commandsRun(const ScriptADB& adb) {
     QStringList commands;
     for (const QByteArray& command : adb.readFile(u"commands"_s).split('\0'))
         if (!command.isEmpty())
@@ -91,7 +92,7 @@ private Q_SLOTS:
     }
     void shortQueryRunsNothing() {
         QFETCH(QString, query);
-        FakeADB adb(fakeShell);
+        ScriptADB adb(fakeShell);
         QCOMPARE(ADBClient::search(u"S"_s, u"/sdcard"_s, query, 200), QList<FileItem>());
         QCOMPARE(commandsRun(adb), QStringList());
     }
@@ -126,7 +127,7 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(QString, command);
         QFETCH(QStringList, findArguments);
-        FakeADB adb(fakeShell);
+        ScriptADB adb(fakeShell);
         adb.writeFile(u"find-output"_s, {});
         QCOMPARE(ADBClient::search(u"S"_s, root, query, 200), QList<FileItem>());
         QCOMPARE(commandsRun(adb), QStringList{command});
@@ -151,13 +152,13 @@ private Q_SLOTS:
     void findOutput() {
         QFETCH(QByteArray, output);
         QFETCH(QStringList, found);
-        FakeADB adb(fakeShell);
+        ScriptADB adb(fakeShell);
         adb.writeFile(u"find-output"_s, output);
         QCOMPARE(paths(ADBClient::search(u"S"_s, u"/sdcard"_s, u"ab"_s, 200)), found);
     }
 
     void hitDetails() {
-        FakeADB adb(fakeShell);
+        ScriptADB adb(fakeShell);
         adb.writeFile(u"find-output"_s, "/sdcard/DCIM\n/sdcard/a|b.txt\n/sdcard/nostat.txt\n");
         const QList<FileItem> items = ADBClient::search(u"S"_s, u"/sdcard"_s, u"ab"_s, 200);
         QCOMPARE(items.size(), 3);
@@ -183,7 +184,7 @@ private Q_SLOTS:
     }
 
     void statBatches() {
-        FakeADB adb(fakeShell);
+        ScriptADB adb(fakeShell);
         QStringList hits;
         for (int i = 0; i < 85; ++i)
             hits.append(u"/sdcard/f%1 x"_s.arg(i, 2, 10, QLatin1Char('0')));
@@ -199,7 +200,7 @@ private Q_SLOTS:
     }
 
     void failedStatLeavesHitsWithoutDetails() {
-        FakeADB adb(fakeShell);
+        ScriptADB adb(fakeShell);
         adb.writeFile(u"stat-fails"_s, {});
         adb.writeFile(u"find-output"_s, "/sdcard/DCIM\n/sdcard/a.txt\n");
         const QList<FileItem> items = ADBClient::search(u"S"_s, u"/sdcard"_s, u"ab"_s, 200);
@@ -211,13 +212,9 @@ private Q_SLOTS:
     }
 
     void failedFind() {
-        FakeADB adb("echo 'error: device offline' >&2; exit 1\n");
-        try {
-            ADBClient::search(u"S"_s, u"/sdcard"_s, u"ab"_s, 200);
-            QFAIL("the search succeeded");
-        } catch (const ADBError& error) {
-            QCOMPARE(error, ADBError::executionFailed(u"error: device offline"_s));
-        }
+        ScriptADB adb("echo 'error: device offline' >&2; exit 1\n");
+        const auto error = thrownError([] { ADBClient::search(u"S"_s, u"/sdcard"_s, u"ab"_s, 200); });
+        QCOMPARE(error, ADBError::executionFailed(u"error: device offline"_s));
     }
 
     void parseSearchMetadata_data() {

@@ -23,7 +23,7 @@ bool isSecondSet(QChar c)
     return isFirstSet(c) || isLineBreak(c);
 }
 
-template <typename Predicate> QString trimmed(QStringView text, Predicate inSet)
+template <typename Predicate> QStringView trimmed(QStringView text, Predicate inSet)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -31,48 +31,79 @@ template <typename Predicate> QString trimmed(QStringView text, Predicate inSet)
         ++begin;
     while (end > begin && inSet(text[end - 1]))
         --end;
-    return text.sliced(begin, end - begin).toString();
+    return text.sliced(begin, end - begin);
 }
 
 // QChar::isSpace is exactly Unicode's White_Space: 9-13, 0x20, 0x85 and the Z categories.
-template <typename Predicate> QStringList split(QStringView text, Predicate isSeparator)
+bool isWordSeparator(QChar c)
 {
-    QStringList parts;
+    return c.isSpace();
+}
+
+template <typename Predicate> QList<QStringView> split(QStringView text, Predicate isSeparator)
+{
+    QList<QStringView> parts;
+    parts.reserve(16); // a listing line has nine or so words; growing one by one cost more
     qsizetype start = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (isSeparator(text[i])) {
             if (start >= 0)
-                parts.append(text.sliced(start, i - start).toString());
+                parts.append(text.sliced(start, i - start));
             start = -1;
         } else if (start < 0) {
             start = i;
         }
     }
     if (start >= 0)
-        parts.append(text.sliced(start).toString());
+        parts.append(text.sliced(start));
     return parts;
+}
+
+QStringList toStrings(const QList<QStringView>& views)
+{
+    QStringList strings;
+    strings.reserve(views.size());
+    for (QStringView view : views)
+        strings.append(view.toString());
+    return strings;
 }
 
 } // namespace
 
-QStringList ADBClient::splitLines(QStringView text)
+QList<QStringView> ADBClient::splitLineViews(QStringView text)
 {
-    return split(text, isLineBreak);
+    // Lambdas rather than function pointers, so that the test is inlined into the loop.
+    return split(text, [](QChar c) { return isLineBreak(c); });
 }
 
-QStringList ADBClient::splitWords(QStringView text)
+QList<QStringView> ADBClient::splitWordViews(QStringView text)
 {
-    return split(text, [](QChar c) { return c.isSpace(); });
+    return split(text, [](QChar c) { return isWordSeparator(c); });
 }
 
-QString ADBClient::trimWhitespace(QStringView text)
+QStringView ADBClient::trimWhitespaceView(QStringView text)
 {
     return trimmed(text, isFirstSet);
 }
 
+QStringList ADBClient::splitLines(QStringView text)
+{
+    return toStrings(splitLineViews(text));
+}
+
+QStringList ADBClient::splitWords(QStringView text)
+{
+    return toStrings(splitWordViews(text));
+}
+
+QString ADBClient::trimWhitespace(QStringView text)
+{
+    return trimWhitespaceView(text).toString();
+}
+
 QString ADBClient::trimWhitespaceAndNewlines(QStringView text)
 {
-    return trimmed(text, isSecondSet);
+    return trimmed(text, isSecondSet).toString();
 }
 
 std::optional<qint64> ADBClient::parseDecimal(QStringView word)

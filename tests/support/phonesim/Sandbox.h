@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace phonesim {
+
+// The device's userland: a /system (mksh as sh, toybox applets, getprop, a df that reports the
+// device's size, passwd and group files) and a /data, written under a runtime folder, and the
+// bubblewrap command line that runs a shell command with the storage bound at /sdcard.
+class Sandbox {
+public:
+    Sandbox(const std::string& runtimeFolder, const std::string& storageFolder,
+            const std::map<std::string, std::string>& properties, int64_t storageBytes);
+
+    // Runs `shellCommand` with /system/bin/sh -c, or an interactive shell when it is empty.
+    std::vector<std::string> command(const std::string& shellCommand, const std::string& term) const;
+
+private:
+    std::string m_system;
+    std::string m_data;
+    std::string m_storage;
+};
+
+} // namespace phonesim

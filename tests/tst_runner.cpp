@@ -1,0 +1,166 @@
+#include "ADB/ADBClient.h"
+#include "support/FakeTools.h"
+#include "support/ThrownError.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString run(const QString& executable, const QStringList& arguments = {}) {
+    // A time-out turns a stalled pipe into a failure instead of a hung test.
+    return ADBClient::runProcess(executable, arguments, QProcessEnvironment::systemEnvironment(), 30s);
+}
+
+// The message of the executionFailed that `call` throws, or a marker for anything else.
+template <typename Call> QString executionFailure(Call call) {
+    const auto thrown = thrownError(call);
+    if (!thrown)
+        return u"<no error>"_s;
+    if (thrown->kind() != ADBError::Kind::executionFailed)
+        return u"<other error: %1>"_s.arg(thrown->description());
+    return thrown->message();
+}
+
+} // namespace
+
+class RunnerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void drainsBothStreamsAtOnce() {
+        QTemporaryDir dir;
+        // More than a pipe holds on each stream, written at the same time.
+        const QString child =
+            writeScript(dir.filePath(u"child"_s), "head -c 3000000 /dev/zero | tr '\\000' e >&2 &\n"
+                                                  "head -c 5000000 /dev/zero | tr '\\000' o\n"
+                                                  "wait\n");
+        const QString output = run(child);
+        QCOMPARE(output.size(), 5000000);
+        QCOMPARE(output.count(u'o'), 5000000);
+    }
+
+    void failures_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("standard error, trimmed")
+            << QByteArray("printf '  failed here\\n' >&2; exit 1\n") << u"failed here"_s;
+        QTest::newRow("blank standard error")
+            << QByteArray("printf '   \\n\\t' >&2; exit 3\n") << u"adb exited with 3"_s;
+        QTest::newRow("standard output never enters the message")
+            << QByteArray("echo 'partial output'; exit 2\n") << u"adb exited with 2"_s;
+        QTest::newRow("inner line breaks stay")
+            << QByteArray("printf 'one\\ntwo\\n' >&2; exit 1\n") << u"one\ntwo"_s;
+    }
+    void failures() {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString child = writeScript(dir.filePath(u"child"_s), script);
+        QCOMPARE(executionFailure([&] { run(child); }), message);
+    }
+
+    void invalidUtf8OutputReadsAsEmpty() {
+        QTemporaryDir dir;
+        const QString child = writeScript(dir.filePath(u"child"_s), "printf 'name\\377\\376'\n");
+        QCOMPARE(run(child), QString());
+    }
+
+    void childThatCannotStart_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("not executable") << true;
+        QTest::newRow("missing") << false;
+    }
+    void childThatCannotStart() {
+        QFETCH(bool, exists);
+        QTemporaryDir dir;
+        const QString child = dir.filePath(u"child"_s);
+        if (exists)
+            writeScript(child, "exit 0\n", false);
+        const QString message = executionFailure([&] { run(child); });
+        QVERIFY(!message.isEmpty());
+        QVERIFY2(!message.startsWith(u'<'), qPrintable(message));
+    }
+
+    void hungADBIsKilledAfterTheQueryTimeout() {
+        FakeADB fake;
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath(u"pid"_s);
+        writeScript(fake.path(), "echo $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 30\n");
+        const auto saved = ADBClient::queryTimeout();
+        ADBClient::setQueryTimeout(300ms);
+        QElapsedTimer clock;
+        clock.start();
+        const QString message = executionFailure([] { ADBClient::runADB({u"devices"_s}); });
+        ADBClient::setQueryTimeout(saved);
+
+        QCOMPARE(message, u"adb did not respond within 0.3 seconds."_s);
+        QVERIFY(clock.elapsed() < 10'000);
+        QFile pid(pidFile);
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        const pid_t child = pid.readAll().trimmed().toInt();
+        QVERIFY(child > 0);
+        QCOMPARE(::kill(child, 0), -1); // gone, and reaped
+    }
+
+    void bundledADBComesFirst() {
+        FakeADB fake;
+        const ScopedEnvironmentVariable path("PATH", QByteArray("/usr/bin:/bin"));
+        QCOMPARE(ADBClient::bundledADBPath(), std::optional(fake.path()));
+        QCOMPARE(ADBClient::resolveADBPath(), std::optional(fake.path()));
+        QCOMPARE(ADBClient::augmentedEnvironment().value(u"PATH"_s),
+                 QFileInfo(fake.path()).path() + u":/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin"_s);
+    }
+
+    void environmentIsCompleteWithoutInheritedPath() {
+        if (sourceTreeHasADB())
+            QSKIP("the source tree holds an adb");
+        QTemporaryDir empty;
+        const ScopedResourcesFolder resources(empty.path());
+        const ScopedEnvironmentVariable path("PATH", std::nullopt);
+        const ScopedEnvironmentVariable marker("PELLORA_TEST_MARKER", QByteArray("kept"));
+        const QProcessEnvironment environment = ADBClient::augmentedEnvironment();
+        QCOMPARE(environment.value(u"PATH"_s), u"/opt/homebrew/bin:/usr/local/bin:"_s);
+        QCOMPARE(environment.value(u"PELLORA_TEST_MARKER"_s), u"kept"_s);
+    }
+
+    void nonExecutableBundledADBIsSkipped() {
+        if (sourceTreeHasADB())
+            QSKIP("the source tree holds an adb");
+        QTemporaryDir resourcesDir;
+        writeScript(resourcesDir.filePath(u"platform-tools/adb"_s), "exit 0\n", false);
+        const ScopedResourcesFolder resources(resourcesDir.path());
+        QCOMPARE(ADBClient::bundledADBPath(), std::nullopt);
+    }
+
+    void installedADBIsFoundWithWhich() {
+        if (sourceTreeHasADB())
+            QSKIP("the source tree holds an adb");
+        QTemporaryDir empty;
+        QTemporaryDir bin;
+        const QString adb = writeScript(bin.filePath(u"adb"_s), "exit 0\n");
+        const ScopedResourcesFolder resources(empty.path());
+        const ScopedEnvironmentVariable path("PATH", QFile::encodeName(bin.path()));
+        QCOMPARE(ADBClient::resolveADBPath(), std::optional(adb));
+    }
+
+    void argumentsArriveAsAList() {
+        FakeADB fake;
+        writeScript(fake.path(), "printf '%s\\n' \"$@\"\n");
+        const QStringList arguments{
+            u"shell"_s,           u"ls"_s,         u"-la"_s, uR"('/sdcard/Bob'\''s "best" files/')"_s,
+            u"  two  blanks  "_s, u"$(echo no)"_s, u"*"_s};
+        QCOMPARE(ADBClient::runADB(arguments), arguments.join(u'\n') + u'\n');
+    }
+};
+
+QTEST_GUILESS_MAIN(RunnerTest)
+#include "tst_runner.moc"
