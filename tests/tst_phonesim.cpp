@@ -14,6 +14,7 @@
 
 using namespace phonesim;
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -46,11 +47,11 @@ QMap<QString, QByteArray> tree(const QString& root) {
 }
 
 QStringList shell(const Device& device, const QStringList& arguments) {
-    return QStringList{QStringLiteral("-s"), device.serial(), QStringLiteral("shell")} + arguments;
+    return QStringList{u"-s"_s, device.serial(), u"shell"_s} + arguments;
 }
 
 QStringList onDevice(const Device& device, const QString& command, const QStringList& arguments) {
-    return QStringList{QStringLiteral("-s"), device.serial(), command} + arguments;
+    return QStringList{u"-s"_s, device.serial(), command} + arguments;
 }
 
 } // namespace
@@ -63,24 +64,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("followLast");
         QTest::addColumn<QString>("expected"); // below the storage folder; "-" when refused
 
-        QTest::newRow("the folder") << "/sdcard" << true << "";
-        QTest::newRow("the folder, slash") << "/sdcard/" << true << "";
-        QTest::newRow("emulated alias") << "/storage/emulated/0/DCIM/a.txt" << true << "DCIM/a.txt";
-        QTest::newRow("self alias") << "/storage/self/primary/DCIM" << true << "DCIM";
-        QTest::newRow("slashes and dots") << "/sdcard//DCIM/./a.txt" << true << "DCIM/a.txt";
-        QTest::newRow("missing file") << "/sdcard/New/file.bin" << true << "New/file.bin";
-        QTest::newRow("climbing back in") << "/sdcard/DCIM/../DCIM/a.txt" << true << "DCIM/a.txt";
-        QTest::newRow("link inside") << "/sdcard/inside/a.txt" << true << "DCIM/a.txt";
-        QTest::newRow("link outside itself") << "/sdcard/outside" << false << "outside";
-        QTest::newRow("parent") << "/sdcard/.." << true << "-";
-        QTest::newRow("parent's sibling") << "/sdcard/../outside/secret.txt" << true << "-";
-        QTest::newRow("climbing from a missing folder") << "/sdcard/gone/../../outside" << true << "-";
-        QTest::newRow("relative link outside") << "/sdcard/outside/secret.txt" << true << "-";
-        QTest::newRow("followed link outside") << "/sdcard/outside" << true << "-";
-        QTest::newRow("absolute link") << "/sdcard/etc/passwd" << true << "-";
-        QTest::newRow("not storage") << "/etc/passwd" << true << "-";
-        QTest::newRow("prefix only") << "/sdcardx/a" << true << "-";
-        QTest::newRow("relative") << "sdcard/DCIM" << true << "-";
+        QTest::newRow("the folder") << u"/sdcard"_s << true << u""_s;
+        QTest::newRow("the folder, slash") << u"/sdcard/"_s << true << u""_s;
+        QTest::newRow("emulated alias") << u"/storage/emulated/0/DCIM/a.txt"_s << true << u"DCIM/a.txt"_s;
+        QTest::newRow("self alias") << u"/storage/self/primary/DCIM"_s << true << u"DCIM"_s;
+        QTest::newRow("slashes and dots") << u"/sdcard//DCIM/./a.txt"_s << true << u"DCIM/a.txt"_s;
+        QTest::newRow("missing file") << u"/sdcard/New/file.bin"_s << true << u"New/file.bin"_s;
+        QTest::newRow("climbing back in") << u"/sdcard/DCIM/../DCIM/a.txt"_s << true << u"DCIM/a.txt"_s;
+        QTest::newRow("link inside") << u"/sdcard/inside/a.txt"_s << true << u"DCIM/a.txt"_s;
+        QTest::newRow("link outside itself") << u"/sdcard/outside"_s << false << u"outside"_s;
+        QTest::newRow("parent") << u"/sdcard/.."_s << true << u"-"_s;
+        QTest::newRow("parent's sibling") << u"/sdcard/../outside/secret.txt"_s << true << u"-"_s;
+        QTest::newRow("climbing from a missing folder") << u"/sdcard/gone/../../outside"_s << true << u"-"_s;
+        QTest::newRow("relative link outside") << u"/sdcard/outside/secret.txt"_s << true << u"-"_s;
+        QTest::newRow("followed link outside") << u"/sdcard/outside"_s << true << u"-"_s;
+        QTest::newRow("absolute link") << u"/sdcard/etc/passwd"_s << true << u"-"_s;
+        QTest::newRow("not storage") << u"/etc/passwd"_s << true << u"-"_s;
+        QTest::newRow("prefix only") << u"/sdcardx/a"_s << true << u"-"_s;
+        QTest::newRow("relative") << u"sdcard/DCIM"_s << true << u"-"_s;
     }
     void storagePathsStayInside() {
         QFETCH(QString, devicePath);
@@ -88,12 +89,12 @@ private Q_SLOTS:
         QFETCH(QString, expected);
 
         QTemporaryDir top;
-        const QString root = top.filePath(QStringLiteral("storage"));
-        QVERIFY(writeFile(root + QStringLiteral("/DCIM/a.txt"), "a"));
-        QVERIFY(writeFile(top.filePath(QStringLiteral("outside/secret.txt")), "secret"));
-        QVERIFY(QFile::link(QStringLiteral("DCIM"), root + QStringLiteral("/inside")));
-        QVERIFY(QFile::link(QStringLiteral("../outside"), root + QStringLiteral("/outside")));
-        QVERIFY(QFile::link(QStringLiteral("/etc"), root + QStringLiteral("/etc")));
+        const QString root = top.filePath(u"storage"_s);
+        QVERIFY(writeFile(root + u"/DCIM/a.txt"_s, "a"));
+        QVERIFY(writeFile(top.filePath(u"outside/secret.txt"_s), "secret"));
+        QVERIFY(QFile::link(u"DCIM"_s, root + u"/inside"_s));
+        QVERIFY(QFile::link(u"../outside"_s, root + u"/outside"_s));
+        QVERIFY(QFile::link(u"/etc"_s, root + u"/etc"_s));
 
         const StorageRoot storage(root.toStdString());
         const auto resolved = storage.resolve(devicePath.toStdString(), followLast);
@@ -112,32 +113,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("devicePath");
         QTest::addColumn<QString>("expected"); // below the storage folder; "-" when refused
 
-        QTest::newRow("missing parents") << "/sdcard/a/b/c.txt"
-                                         << "a/b/c.txt";
-        QTest::newRow("through a dangling link") << "/sdcard/dangling/x.txt"
-                                                 << "-";
-        QTest::newRow("through a link outside") << "/sdcard/outside/x.txt"
-                                                << "-";
-        QTest::newRow("next to the folder") << "/sdcard/../x.txt"
-                                            << "-";
+        QTest::newRow("missing parents") << u"/sdcard/a/b/c.txt"_s << u"a/b/c.txt"_s;
+        QTest::newRow("through a dangling link") << u"/sdcard/dangling/x.txt"_s << u"-"_s;
+        QTest::newRow("through a link outside") << u"/sdcard/outside/x.txt"_s << u"-"_s;
+        QTest::newRow("next to the folder") << u"/sdcard/../x.txt"_s << u"-"_s;
     }
     void newFilesStayInside() {
         QFETCH(QString, devicePath);
         QFETCH(QString, expected);
 
         QTemporaryDir top;
-        const QString root = top.filePath(QStringLiteral("storage"));
-        QVERIFY(QDir().mkpath(root) && QDir().mkpath(top.filePath(QStringLiteral("outside"))));
-        QVERIFY(QFile::link(QStringLiteral("../outside/later"), root + QStringLiteral("/dangling")));
-        QVERIFY(QFile::link(QStringLiteral("../outside"), root + QStringLiteral("/outside")));
+        const QString root = top.filePath(u"storage"_s);
+        QVERIFY(QDir().mkpath(root) && QDir().mkpath(top.filePath(u"outside"_s)));
+        QVERIFY(QFile::link(u"../outside/later"_s, root + u"/dangling"_s));
+        QVERIFY(QFile::link(u"../outside"_s, root + u"/outside"_s));
 
         const StorageRoot storage(root.toStdString());
         int error = 0;
         const auto prepared = storage.prepareFile(devicePath.toStdString(), error);
-        QCOMPARE(
-            QDir(top.filePath(QStringLiteral("outside"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-            QStringList());
-        QVERIFY(!QFileInfo::exists(top.filePath(QStringLiteral("x.txt"))));
+        QCOMPARE(QDir(top.filePath(u"outside"_s)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList());
+        QVERIFY(!QFileInfo::exists(top.filePath(u"x.txt"_s)));
         if (expected == QLatin1String("-")) {
             QVERIFY2(!prepared, prepared ? prepared->c_str() : "");
             return;
@@ -152,12 +148,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("state");
 
-        QTest::newRow("ready") << ""
-                               << "device";
-        QTest::newRow("unauthorized") << "unauthorized"
-                                      << "unauthorized";
-        QTest::newRow("offline") << "offline"
-                                 << "offline";
+        QTest::newRow("ready") << u""_s << u"device"_s;
+        QTest::newRow("unauthorized") << u"unauthorized"_s << u"unauthorized"_s;
+        QTest::newRow("offline") << u"offline"_s << u"offline"_s;
     }
     void listedInItsState() {
         QFETCH(QString, control);
@@ -165,29 +158,29 @@ private Q_SLOTS:
 
         AdbFixture adb;
         DeviceOptions options;
-        options.model = QStringLiteral("Galaxy S23 Ultra");
+        options.model = u"Galaxy S23 Ultra"_s;
         Device& device = adb.addDevice(options);
         device.setUnauthorized(control == QLatin1String("unauthorized"));
         device.setOffline(control == QLatin1String("offline"));
         QVERIFY(adb.connect(device));
 
-        const AdbResult list = adb.adb({QStringLiteral("devices"), QStringLiteral("-l")});
+        const AdbResult list = adb.adb({u"devices"_s, u"-l"_s});
         QCOMPARE(list.exitCode, 0);
-        QVERIFY2(list.out.contains(
-                     QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(device.serial()) +
-                                            QStringLiteral("\\s+") + state + QLatin1String("\\b"),
-                                        QRegularExpression::MultilineOption)),
+        QVERIFY2(list.out.contains(QRegularExpression(QLatin1Char('^') +
+                                                          QRegularExpression::escape(device.serial()) +
+                                                          u"\\s+"_s + state + QLatin1String("\\b"),
+                                                      QRegularExpression::MultilineOption)),
                  qPrintable(list.out));
         if (state == QLatin1String("device"))
             QVERIFY2(list.out.contains(QLatin1String("model:Galaxy_S23_Ultra")), qPrintable(list.out));
         else
-            QVERIFY(adb.adb(shell(device, {QStringLiteral("true")})).exitCode != 0);
+            QVERIFY(adb.adb(shell(device, {u"true"_s})).exitCode != 0);
     }
 
     void comesOnlineWhenAllowed_data() {
         QTest::addColumn<QString>("control");
-        QTest::newRow("authorized at last") << "unauthorized";
-        QTest::newRow("back online") << "offline";
+        QTest::newRow("authorized at last") << u"unauthorized"_s;
+        QTest::newRow("back online") << u"offline"_s;
     }
     void comesOnlineWhenAllowed() {
         QFETCH(QString, control);
@@ -198,30 +191,27 @@ private Q_SLOTS:
         unauthorized ? device.setUnauthorized(true) : device.setOffline(true);
         QVERIFY(adb.connect(device));
         unauthorized ? device.setUnauthorized(false) : device.setOffline(false);
-        QVERIFY(adb.waitForState(device.serial(), QStringLiteral("device"), 5s));
-        QCOMPARE(adb.adb(shell(device, {QStringLiteral("echo"), QStringLiteral("hi")})).out,
-                 QStringLiteral("hi\n"));
+        QVERIFY(adb.waitForState(device.serial(), u"device"_s, 5s));
+        QCOMPARE(adb.adb(shell(device, {u"echo"_s, u"hi"_s})).out, u"hi\n"_s);
 
         // And a served device that goes offline is listed so, since its connection drops.
         device.setOffline(true);
-        QVERIFY(adb.waitForState(device.serial(), QStringLiteral("offline"), 5s));
+        QVERIFY(adb.waitForState(device.serial(), u"offline"_s, 5s));
     }
 
     void twoDevicesAnswerApart() {
         AdbFixture adb;
         DeviceOptions first, second;
-        first.model = QStringLiteral("Pixel 8");
-        second.model = QStringLiteral("moto g");
+        first.model = u"Pixel 8"_s;
+        second.model = u"moto g"_s;
         Device& a = adb.addDevice(first);
         Device& b = adb.addDevice(second);
         QVERIFY(adb.connect(a));
         QVERIFY(adb.connect(b));
-        QVERIFY(writeFile(a.storagePath() + QStringLiteral("/only-a"), "a"));
+        QVERIFY(writeFile(a.storagePath() + u"/only-a"_s, "a"));
         for (Device* device : {&a, &b}) {
-            const AdbResult r =
-                adb.adb(shell(*device, {QStringLiteral("getprop ro.product.model; ls /sdcard/")}));
-            QCOMPARE(r.out,
-                     device->model() + (device == &a ? QStringLiteral("\nonly-a\n") : QStringLiteral("\n")));
+            const AdbResult r = adb.adb(shell(*device, {u"getprop ro.product.model; ls /sdcard/"_s}));
+            QCOMPARE(r.out, device->model() + (device == &a ? u"\nonly-a\n"_s : u"\n"_s));
         }
     }
 
@@ -232,46 +222,33 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
 
         QTest::newRow("streams and status")
-            << QStringList{QStringLiteral("echo out; echo err >&2; exit 3")} << "out\n"
-            << "err\n"
-            << 3;
+            << QStringList{u"echo out; echo err >&2; exit 3"_s} << u"out\n"_s << u"err\n"_s << 3;
         QTest::newRow("legacy: merged, no status")
-            << QStringList{QStringLiteral("-x"), QStringLiteral("echo out; echo err >&2; exit 3")}
-            << "out\nerr\n"
-            << "" << 0;
+            << QStringList{u"-x"_s, u"echo out; echo err >&2; exit 3"_s} << u"out\nerr\n"_s << u""_s << 0;
         QTest::newRow("arguments joined by blanks")
-            << QStringList{QStringLiteral("echo"), QStringLiteral("a  b"), QStringLiteral("'c'")} << "a b c\n"
-            << "" << 0;
-        QTest::newRow("model") << QStringList{QStringLiteral("getprop"), QStringLiteral("ro.product.model")}
-                               << "Pixel 7\n"
-                               << "" << 0;
-        QTest::newRow("unknown property")
-            << QStringList{QStringLiteral("getprop"), QStringLiteral("no.such")} << "\n"
-            << "" << 0;
-        QTest::newRow("sh is mksh") << QStringList{QStringLiteral("echo ${KSH_VERSION%% *}")}
-                                    << "@(#)MIRBSD\n"
-                                    << "" << 0;
-        QTest::newRow("toybox applets")
-            << QStringList{QStringLiteral("ls -l /system/bin/stat | cut -d'>' -f2")} << " /usr/bin/toybox\n"
-            << "" << 0;
+            << QStringList{u"echo"_s, u"a  b"_s, u"'c'"_s} << u"a b c\n"_s << u""_s << 0;
+        QTest::newRow("model") << QStringList{u"getprop"_s, u"ro.product.model"_s} << u"Pixel 7\n"_s << u""_s
+                               << 0;
+        QTest::newRow("unknown property") << QStringList{u"getprop"_s, u"no.such"_s} << u"\n"_s << u""_s << 0;
+        QTest::newRow("sh is mksh") << QStringList{u"echo ${KSH_VERSION%% *}"_s} << u"@(#)MIRBSD\n"_s << u""_s
+                                    << 0;
+        QTest::newRow("toybox applets") << QStringList{u"ls -l /system/bin/stat | cut -d'>' -f2"_s}
+                                        << u" /usr/bin/toybox\n"_s << u""_s << 0;
         QTest::newRow("one storage, two paths")
             << QStringList{QStringLiteral(
                    "echo x > /sdcard/f; cat /storage/emulated/0/f /storage/self/primary/f")}
-            << "x\nx\n"
-            << "" << 0;
-        QTest::newRow("android owners")
-            << QStringList{QStringLiteral("touch /sdcard/g; stat -c '%U %G' /sdcard/g")}
-            << "u0_a123 media_rw\n"
-            << "" << 0;
+            << u"x\nx\n"_s << u""_s << 0;
+        QTest::newRow("android owners") << QStringList{u"touch /sdcard/g; stat -c '%U %G' /sdcard/g"_s}
+                                        << u"u0_a123 media_rw\n"_s << u""_s << 0;
         QTest::newRow("data is writable")
-            << QStringList{QStringLiteral("echo y > /data/local/tmp/t && cat /data/local/tmp/t")} << "y\n"
-            << "" << 0;
-        QTest::newRow("system is read-only")
-            << QStringList{QStringLiteral("touch /system/x 2>/dev/null || echo no")} << "no\n"
-            << "" << 0;
-        QTest::newRow("missing command") << QStringList{QStringLiteral("nosuchtool")} << ""
-                                         << "E: /system/bin/sh: nosuchtool: inaccessible or not found\n"
-                                         << 127;
+            << QStringList{u"echo y > /data/local/tmp/t && cat /data/local/tmp/t"_s} << u"y\n"_s << u""_s
+            << 0;
+        QTest::newRow("root and system are read-only")
+            << QStringList{u"for f in /x /system/x; do touch $f 2>/dev/null || echo no; done"_s}
+            << u"no\nno\n"_s << u""_s << 0;
+        QTest::newRow("missing command")
+            << QStringList{u"nosuchtool"_s} << u""_s
+            << u"E: /system/bin/sh: nosuchtool: inaccessible or not found\n"_s << 127;
     }
     void shellRuns() {
         QFETCH(QStringList, arguments);
@@ -290,9 +267,9 @@ private Q_SLOTS:
 
     void dfReportsTheStorageSize_data() {
         QTest::addColumn<QString>("path");
-        QTest::newRow("sdcard") << "/sdcard";
-        QTest::newRow("emulated") << "/storage/emulated/0";
-        QTest::newRow("data") << "/data";
+        QTest::newRow("sdcard") << u"/sdcard"_s;
+        QTest::newRow("emulated") << u"/storage/emulated/0"_s;
+        QTest::newRow("data") << u"/data"_s;
     }
     void dfReportsTheStorageSize() {
         QFETCH(QString, path);
@@ -301,17 +278,16 @@ private Q_SLOTS:
         DeviceOptions options;
         options.storageBytes = 32'000'000'000;
         Device& device = adb.addDevice(options);
-        QVERIFY(writeFile(device.storagePath() + QStringLiteral("/Movies/clip.mp4"), randomBytes(3'000'000)));
+        QVERIFY(writeFile(device.storagePath() + u"/Movies/clip.mp4"_s, randomBytes(3'000'000)));
         QVERIFY(adb.connect(device));
 
-        const AdbResult r = adb.adb(shell(device, {QStringLiteral("df"), path}));
+        const AdbResult r = adb.adb(shell(device, {u"df"_s, path}));
         QCOMPARE(r.exitCode, 0);
         const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[0], QStringLiteral("Filesystem     1K-blocks Used Available Use% Mounted on"));
+        QCOMPARE(lines[0], u"Filesystem     1K-blocks Used Available Use% Mounted on"_s);
         const auto row =
-            QRegularExpression(QStringLiteral("^/dev/fuse +31250000 +(\\d+) +(\\d+) +1% /sdcard$"))
-                .match(lines[1]);
+            QRegularExpression(u"^/dev/fuse +31250000 +(\\d+) +(\\d+) +1% /sdcard$"_s).match(lines[1]);
         QVERIFY2(row.hasMatch(), qPrintable(lines[1]));
         const qint64 used = row.captured(1).toLongLong();
         QVERIFY2(used >= 2930 && used < 3100, qPrintable(lines[1]));
@@ -324,7 +300,7 @@ private Q_SLOTS:
         QVERIFY(adb.connect(device));
         QTemporaryDir local;
         const QByteArray data = randomBytes(3'500'017);
-        const QString source = local.filePath(QStringLiteral("clip.bin"));
+        const QString source = local.filePath(u"clip.bin"_s);
         QVERIFY(writeFile(source, data));
         const QDateTime mtime = QDateTime::fromSecsSinceEpoch(1'600'000'000);
         {
@@ -332,16 +308,14 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::ReadWrite) && f.setFileTime(mtime, QFileDevice::FileModificationTime));
         }
 
-        AdbResult r = adb.adb(
-            onDevice(device, QStringLiteral("push"), {source, QStringLiteral("/sdcard/New/Deep/clip.bin")}));
+        AdbResult r = adb.adb(onDevice(device, u"push"_s, {source, u"/sdcard/New/Deep/clip.bin"_s}));
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-        const QString onPhone = device.storagePath() + QStringLiteral("/New/Deep/clip.bin");
+        const QString onPhone = device.storagePath() + u"/New/Deep/clip.bin"_s;
         QCOMPARE(readFile(onPhone), data);
         QCOMPARE(QFileInfo(onPhone).lastModified(), mtime);
 
-        const QString back = local.filePath(QStringLiteral("back.bin"));
-        r = adb.adb(onDevice(device, QStringLiteral("pull"),
-                             {QStringLiteral("/storage/emulated/0/New/Deep/clip.bin"), back}));
+        const QString back = local.filePath(u"back.bin"_s);
+        r = adb.adb(onDevice(device, u"pull"_s, {u"/storage/emulated/0/New/Deep/clip.bin"_s, back}));
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
         QCOMPARE(readFile(back), data);
     }
@@ -351,39 +325,32 @@ private Q_SLOTS:
         Device& device = adb.addDevice();
         QVERIFY(adb.connect(device));
         QTemporaryDir local;
-        const QString source = local.filePath(QStringLiteral("Album"));
+        const QString source = local.filePath(u"Album"_s);
         for (int i = 0; i < 300; ++i)
-            QVERIFY(writeFile(source + QStringLiteral("/%1/IMG_%2.jpg").arg(i % 7).arg(i),
-                              randomBytes(i * 97 % 5000)));
-        QVERIFY(writeFile(source + QStringLiteral("/big.mov"), randomBytes(2'400'000)));
+            QVERIFY(writeFile(source + u"/%1/IMG_%2.jpg"_s.arg(i % 7).arg(i), randomBytes(i * 97 % 5000)));
+        QVERIFY(writeFile(source + u"/big.mov"_s, randomBytes(2'400'000)));
 
-        AdbResult r = adb.adb(onDevice(device, QStringLiteral("push"), {source, QStringLiteral("/sdcard/")}));
+        AdbResult r = adb.adb(onDevice(device, u"push"_s, {source, u"/sdcard/"_s}));
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-        QCOMPARE(tree(device.storagePath() + QStringLiteral("/Album")), tree(source));
+        QCOMPARE(tree(device.storagePath() + u"/Album"_s), tree(source));
 
-        const QString back = local.filePath(QStringLiteral("back"));
+        const QString back = local.filePath(u"back"_s);
         QVERIFY(QDir().mkpath(back));
-        r = adb.adb(onDevice(device, QStringLiteral("pull"), {QStringLiteral("/sdcard/Album"), back}));
+        r = adb.adb(onDevice(device, u"pull"_s, {u"/sdcard/Album"_s, back}));
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-        QCOMPARE(tree(back + QStringLiteral("/Album")), tree(source));
+        QCOMPARE(tree(back + u"/Album"_s), tree(source));
     }
 
     void refusesWhatLiesOutside_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("devicePath");
 
-        QTest::newRow("pull system file") << "pull"
-                                          << "/etc/passwd";
-        QTest::newRow("pull next to storage") << "pull"
-                                              << "/sdcard/../system/build.prop";
-        QTest::newRow("pull through a link") << "pull"
-                                             << "/sdcard/outside/secret.txt";
-        QTest::newRow("push next to storage") << "push"
-                                              << "/sdcard/../evil.txt";
-        QTest::newRow("push through a link") << "push"
-                                             << "/sdcard/outside/evil.txt";
-        QTest::newRow("push to system") << "push"
-                                        << "/system/evil.txt";
+        QTest::newRow("pull system file") << u"pull"_s << u"/etc/passwd"_s;
+        QTest::newRow("pull next to storage") << u"pull"_s << u"/sdcard/../system/build.prop"_s;
+        QTest::newRow("pull through a link") << u"pull"_s << u"/sdcard/outside/secret.txt"_s;
+        QTest::newRow("push next to storage") << u"push"_s << u"/sdcard/../evil.txt"_s;
+        QTest::newRow("push through a link") << u"push"_s << u"/sdcard/outside/evil.txt"_s;
+        QTest::newRow("push to system") << u"push"_s << u"/system/evil.txt"_s;
     }
     void refusesWhatLiesOutside() {
         QFETCH(QString, command);
@@ -391,18 +358,17 @@ private Q_SLOTS:
 
         AdbFixture adb;
         QTemporaryDir top;
-        const QString outside = top.filePath(QStringLiteral("outside"));
-        QVERIFY(writeFile(outside + QStringLiteral("/secret.txt"), "secret"));
+        const QString outside = top.filePath(u"outside"_s);
+        QVERIFY(writeFile(outside + u"/secret.txt"_s, "secret"));
         DeviceOptions options;
-        options.storageFolder = top.filePath(QStringLiteral("storage"));
+        options.storageFolder = top.filePath(u"storage"_s);
         QVERIFY(QDir().mkpath(options.storageFolder));
-        QVERIFY(
-            QFile::link(QStringLiteral("../outside"), options.storageFolder + QStringLiteral("/outside")));
+        QVERIFY(QFile::link(u"../outside"_s, options.storageFolder + u"/outside"_s));
         Device& device = adb.addDevice(options);
         QVERIFY(adb.connect(device));
 
         QTemporaryDir local;
-        const QString localFile = local.filePath(QStringLiteral("evil.txt"));
+        const QString localFile = local.filePath(u"evil.txt"_s);
         if (command == QLatin1String("push"))
             QVERIFY(writeFile(localFile, "evil"));
         const AdbResult r =
@@ -411,13 +377,12 @@ private Q_SLOTS:
                                                               : QStringList{devicePath, localFile}));
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.out.contains(QLatin1String("Permission denied")), qPrintable(r.out));
-        QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("secret.txt")});
-        QVERIFY(!QFileInfo::exists(top.filePath(QStringLiteral("evil.txt"))));
+        QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList{u"secret.txt"_s});
+        QVERIFY(!QFileInfo::exists(top.filePath(u"evil.txt"_s)));
         if (command == QLatin1String("pull"))
             QVERIFY(!QFileInfo::exists(localFile));
         // An outside folder lists as empty, as an unreadable one does on a phone.
-        QCOMPARE(adb.adb(onDevice(device, QStringLiteral("ls"), {QStringLiteral("/sdcard/outside/")})).out,
-                 QString());
+        QCOMPARE(adb.adb(onDevice(device, u"ls"_s, {u"/sdcard/outside/"_s})).out, QString());
     }
 
     void failsChosenPaths_data() {
@@ -426,18 +391,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("devicePath");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("push") << "/sdcard/Locked/x.bin"
-                              << "push"
-                              << "/sdcard/Locked/x.bin"
-                              << "remote couldn't create file: Permission denied";
-        QTest::newRow("push below a folder") << "/sdcard/Locked"
-                                             << "push"
-                                             << "/storage/emulated/0/Locked/x.bin"
-                                             << "remote couldn't create file: Permission denied";
-        QTest::newRow("pull") << "/sdcard/Locked/x.bin"
-                              << "pull"
-                              << "/sdcard/Locked/x.bin"
-                              << "remote open failed: Permission denied";
+        QTest::newRow("push") << u"/sdcard/Locked/x.bin"_s << u"push"_s << u"/sdcard/Locked/x.bin"_s
+                              << u"remote couldn't create file: Permission denied"_s;
+        QTest::newRow("push below a folder")
+            << u"/sdcard/Locked"_s << u"push"_s << u"/storage/emulated/0/Locked/x.bin"_s
+            << u"remote couldn't create file: Permission denied"_s;
+        QTest::newRow("pull") << u"/sdcard/Locked/x.bin"_s << u"pull"_s << u"/sdcard/Locked/x.bin"_s
+                              << u"remote open failed: Permission denied"_s;
     }
     void failsChosenPaths() {
         QFETCH(QString, failing);
@@ -447,12 +407,12 @@ private Q_SLOTS:
 
         AdbFixture adb;
         Device& device = adb.addDevice();
-        QVERIFY(writeFile(device.storagePath() + QStringLiteral("/Locked/x.bin"), "old"));
-        QVERIFY(writeFile(device.storagePath() + QStringLiteral("/Open/x.bin"), "old"));
+        QVERIFY(writeFile(device.storagePath() + u"/Locked/x.bin"_s, "old"));
+        QVERIFY(writeFile(device.storagePath() + u"/Open/x.bin"_s, "old"));
         device.failPath(failing);
         QVERIFY(adb.connect(device));
         QTemporaryDir local;
-        const QString localFile = local.filePath(QStringLiteral("x.bin"));
+        const QString localFile = local.filePath(u"x.bin"_s);
         QVERIFY(writeFile(localFile, "new"));
 
         const bool push = command == QLatin1String("push");
@@ -460,21 +420,21 @@ private Q_SLOTS:
             device, command, push ? QStringList{localFile, devicePath} : QStringList{devicePath, localFile}));
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.out.contains(message), qPrintable(r.out));
-        QCOMPARE(readFile(device.storagePath() + QStringLiteral("/Locked/x.bin")), QByteArray("old"));
+        QCOMPARE(readFile(device.storagePath() + u"/Locked/x.bin"_s), QByteArray("old"));
 
         // Other paths still work.
         r = adb.adb(onDevice(device, command,
-                             push ? QStringList{localFile, QStringLiteral("/sdcard/Open/x.bin")}
-                                  : QStringList{QStringLiteral("/sdcard/Open/x.bin"), localFile}));
+                             push ? QStringList{localFile, u"/sdcard/Open/x.bin"_s}
+                                  : QStringList{u"/sdcard/Open/x.bin"_s, localFile}));
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(readFile(push ? device.storagePath() + QStringLiteral("/Open/x.bin") : localFile),
+        QCOMPARE(readFile(push ? device.storagePath() + u"/Open/x.bin"_s : localFile),
                  push ? QByteArray("new") : QByteArray("old"));
     }
 
     void throttledCopiesShowProgress_data() {
         QTest::addColumn<QString>("command");
-        QTest::newRow("pull") << "pull";
-        QTest::newRow("push") << "push";
+        QTest::newRow("pull") << u"pull"_s;
+        QTest::newRow("push") << u"push"_s;
     }
     void throttledCopiesShowProgress() {
         QFETCH(QString, command);
@@ -486,17 +446,16 @@ private Q_SLOTS:
         QTemporaryDir local;
         const QByteArray data = randomBytes(size);
         const bool push = command == QLatin1String("push");
-        const QString localFile = local.filePath(QStringLiteral("x.bin"));
-        const QString phoneFile = device.storagePath() + QStringLiteral("/x.bin");
+        const QString localFile = local.filePath(u"x.bin"_s);
+        const QString phoneFile = device.storagePath() + u"/x.bin"_s;
         QVERIFY(writeFile(push ? localFile : phoneFile, data));
         device.setThrottle(1'000'000);
 
         QElapsedTimer timer;
         timer.start();
-        const auto client =
-            adb.startAdb(onDevice(device, command,
-                                  push ? QStringList{localFile, QStringLiteral("/sdcard/x.bin")}
-                                       : QStringList{QStringLiteral("/sdcard/x.bin"), localFile}));
+        const auto client = adb.startAdb(onDevice(device, command,
+                                                  push ? QStringList{localFile, u"/sdcard/x.bin"_s}
+                                                       : QStringList{u"/sdcard/x.bin"_s, localFile}));
         QTest::qSleep(700);
         const qint64 partial = QFileInfo(push ? phoneFile : localFile).size();
         QVERIFY2(partial > 0 && partial < size, qPrintable(QString::number(partial)));
@@ -508,8 +467,8 @@ private Q_SLOTS:
 
     void unplugMidCopyAndBack_data() {
         QTest::addColumn<QString>("command");
-        QTest::newRow("pull") << "pull";
-        QTest::newRow("push") << "push";
+        QTest::newRow("pull") << u"pull"_s;
+        QTest::newRow("push") << u"push"_s;
     }
     void unplugMidCopyAndBack() {
         QFETCH(QString, command);
@@ -519,41 +478,39 @@ private Q_SLOTS:
         QVERIFY(adb.connect(device));
         QTemporaryDir local;
         const bool push = command == QLatin1String("push");
-        const QString localFile = local.filePath(QStringLiteral("x.bin"));
-        const QString phoneFile = device.storagePath() + QStringLiteral("/x.bin");
+        const QString localFile = local.filePath(u"x.bin"_s);
+        const QString phoneFile = device.storagePath() + u"/x.bin"_s;
         QVERIFY(writeFile(push ? localFile : phoneFile, randomBytes(4'000'000)));
         device.setThrottle(1'000'000);
 
-        const auto client =
-            adb.startAdb(onDevice(device, command,
-                                  push ? QStringList{localFile, QStringLiteral("/sdcard/x.bin")}
-                                       : QStringList{QStringLiteral("/sdcard/x.bin"), localFile}));
+        const auto client = adb.startAdb(onDevice(device, command,
+                                                  push ? QStringList{localFile, u"/sdcard/x.bin"_s}
+                                                       : QStringList{u"/sdcard/x.bin"_s, localFile}));
         QTest::qSleep(500);
         device.disconnect();
         QVERIFY(client->waitForFinished(10'000));
         QCOMPARE(client->exitCode(), 1);
-        QCOMPARE(adb.state(device.serial()), QStringLiteral("offline"));
+        QCOMPARE(adb.state(device.serial()), u"offline"_s);
         if (push)
             QVERIFY(!QFileInfo::exists(phoneFile)); // no half-written file left behind
 
         // Plugged back in, the server's own retry finds it.
         device.setThrottle(0);
         device.reconnect();
-        QVERIFY(adb.waitForState(device.serial(), QStringLiteral("device"), 15s));
-        QCOMPARE(adb.adb(shell(device, {QStringLiteral("echo"), QStringLiteral("back")})).out,
-                 QStringLiteral("back\n"));
+        QVERIFY(adb.waitForState(device.serial(), u"device"_s, 15s));
+        QCOMPARE(adb.adb(shell(device, {u"echo"_s, u"back"_s})).out, u"back\n"_s);
     }
 
     void hangingUpStopsTheCommand() {
         AdbFixture adb;
         Device& device = adb.addDevice();
         QVERIFY(adb.connect(device));
-        const auto client = adb.startAdb(shell(device, {QStringLiteral("sleep 1; touch /sdcard/late")}));
+        const auto client = adb.startAdb(shell(device, {u"sleep 1; touch /sdcard/late"_s}));
         QTest::qSleep(300);
         client->kill();
         client->waitForFinished(5'000);
         QTest::qSleep(1500);
-        QVERIFY(!QFileInfo::exists(device.storagePath() + QStringLiteral("/late")));
+        QVERIFY(!QFileInfo::exists(device.storagePath() + u"/late"_s));
     }
 };
 

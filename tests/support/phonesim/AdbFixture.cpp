@@ -37,8 +37,9 @@ AdbFixture::AdbFixture() {
     m_server->setArguments({QStringLiteral("nodaemon"), QStringLiteral("server")});
     m_server->setProcessEnvironment(m_environment);
     m_server->setStandardInputFile(QProcess::nullDevice());
-    m_server->setStandardOutputFile(m_home.filePath(QStringLiteral("adb-server.log")));
-    m_server->setStandardErrorFile(m_home.filePath(QStringLiteral("adb-server.log")), QIODevice::Append);
+    const QString log = m_home.filePath(QStringLiteral("adb-server.log"));
+    m_server->setStandardOutputFile(log, QIODevice::Append);
+    m_server->setStandardErrorFile(log, QIODevice::Append);
     // A crashed or killed test must not leave its server behind.
     m_server->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_server->start();
@@ -49,6 +50,8 @@ AdbFixture::AdbFixture() {
             throw std::runtime_error("the adb server ended at once; see adb-server.log in the private HOME");
         QThread::msleep(20);
     }
+    if (!loopback::accepts(m_serverPort))
+        throw std::runtime_error("the adb server does not listen; see adb-server.log in the private HOME");
 }
 
 AdbFixture::~AdbFixture() {

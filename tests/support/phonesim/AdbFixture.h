@@ -23,8 +23,9 @@ struct AdbResult {
 
 // A private adb server for one test run: its own port and HOME (also put into this process's
 // environment, so that code running `adb` itself reaches it), simulated devices, and a clean stop
-// of all of it when the fixture goes, also when a test fails. Construct it on the thread that
-// will destroy it: the server is its child and dies with that thread.
+// of all of it when the fixture goes, also when a test fails. One at a time in a process, since
+// the environment is the process's; construct it on the thread that will destroy it (the server
+// is its child and dies with that thread).
 class AdbFixture {
 public:
     AdbFixture();

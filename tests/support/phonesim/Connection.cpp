@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "DeviceContext.h"
+#include "FdIo.h"
 #include "ShellService.h"
 #include "SyncService.h"
 #include "Wire.h"
@@ -62,16 +63,7 @@ bool Connection::sendMessage(uint32_t command, uint32_t arg0, uint32_t arg1, std
 }
 
 bool Connection::readExact(char* data, size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::recv(m_socket, data, length, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        length -= size_t(n);
-    }
-    return true;
+    return moveAll([this](char* to, size_t n) { return ::recv(m_socket, to, n, 0); }, data, length);
 }
 
 void Connection::readLoop() {

@@ -83,7 +83,6 @@ struct Device::Impl {
     }
 
     void unplug() {
-        std::vector<std::unique_ptr<Connection>> dropped;
         {
             std::lock_guard lock(mutex);
             if (listener < 0)
@@ -97,11 +96,10 @@ struct Device::Impl {
         listener = -1;
         uint64_t count = 0;
         [[maybe_unused]] const auto n = ::read(wake, &count, sizeof count);
-        dropped.swap(connections);
-        for (auto& c : dropped)
+        for (auto& c : connections)
             c->hangUp();
         // Their destructors join their threads.
-        dropped.clear();
+        connections.clear();
     }
 
     void acceptLoop() {
@@ -114,8 +112,12 @@ struct Device::Impl {
             if (!(fds[0].revents & POLLIN))
                 continue;
             const int socket = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (socket < 0)
+            if (socket < 0) {
+                // Out of descriptors, say: wait instead of spinning on a listener that stays readable.
+                if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 continue;
+            }
             const int one = 1;
             ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             std::lock_guard lock(mutex);

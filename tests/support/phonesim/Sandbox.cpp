@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace phonesim {
@@ -100,89 +102,44 @@ Sandbox::Sandbox(const std::string& runtimeFolder, const std::string& storageFol
     writeFile(system + QStringLiteral("/etc/group"), accounts(true));
     writeFile(system + QStringLiteral("/etc/storage_size_kb"),
               QByteArray::number(storageBytes / 1024) + '\n');
+    // The phone keeps the computer's time zone, as a phone lying next to it would.
+    const QString zone = QFileInfo(QStringLiteral("/etc/localtime")).canonicalFilePath();
+    if (zone.startsWith(QLatin1String("/usr/")))
+        QFile::link(zone, system + QStringLiteral("/etc/localtime"));
 }
 
 std::vector<std::string> Sandbox::command(const std::string& shellCommand, const std::string& term) const {
+    const std::string owner = std::to_string(android::storageOwnerId);
+    const std::string group = std::to_string(android::storageGroupId);
+    // clang-format off
     std::vector<std::string> argv = {
         bwrap,
         // One unprivileged user owns storage inside, as the FUSE daemon shows an app's files.
-        "--unshare-user",
-        "--uid",
-        std::to_string(android::storageOwnerId),
-        "--gid",
-        std::to_string(android::storageGroupId),
-        "--unshare-pid",
-        "--unshare-net",
-        "--unshare-ipc",
-        "--unshare-uts",
-        "--hostname",
-        "localhost",
+        "--unshare-user", "--uid", owner, "--gid", group,
+        "--unshare-pid", "--unshare-net", "--unshare-ipc", "--unshare-uts", "--hostname", "localhost",
         "--die-with-parent",
-        "--ro-bind",
-        "/usr",
-        "/usr",
-        "--symlink",
-        "usr/lib",
-        "/lib",
-        "--symlink",
-        "usr/lib64",
-        "/lib64",
-        "--proc",
-        "/proc",
-        "--dev",
-        "/dev",
-        "--tmpfs",
-        "/tmp",
-        "--ro-bind",
-        m_system,
-        "/system",
-        "--symlink",
-        "system/etc",
-        "/etc",
-        "--bind",
-        m_data,
-        "/data",
-        "--dir",
-        "/storage/emulated",
-        "--dir",
-        "/storage/self",
-        "--symlink",
-        "/storage/emulated/0",
-        "/storage/self/primary",
+        "--ro-bind", "/usr", "/usr", "--symlink", "usr/lib", "/lib", "--symlink", "usr/lib64", "/lib64",
+        "--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp",
+        "--ro-bind", m_system, "/system", "--symlink", "system/etc", "/etc",
+        "--bind", m_data, "/data",
+        "--dir", "/storage/emulated", "--dir", "/storage/self",
+        "--symlink", "/storage/emulated/0", "/storage/self/primary",
         // Bound last: toybox df names the last mount of a device, and must name this one.
-        "--bind",
-        m_storage,
-        "/storage/emulated/0",
-        "--bind",
-        m_storage,
-        "/sdcard",
-        "--chdir",
-        "/",
-        "--clearenv",
-        "--setenv",
-        "PATH",
-        "/system/bin",
-        "--setenv",
-        "HOME",
-        "/",
-        "--setenv",
-        "TMPDIR",
-        "/data/local/tmp",
-        "--setenv",
-        "ANDROID_ROOT",
-        "/system",
-        "--setenv",
-        "ANDROID_DATA",
-        "/data",
-        "--setenv",
-        "EXTERNAL_STORAGE",
-        "/sdcard",
-        "--setenv",
-        "HOSTNAME",
-        "localhost",
+        "--bind", m_storage, "/storage/emulated/0", "--bind", m_storage, "/sdcard",
+        // Android's root is read-only too.
+        "--remount-ro", "/", "--chdir", "/",
+        "--clearenv", "--setenv", "PATH", "/system/bin", "--setenv", "HOME", "/",
+        "--setenv", "TMPDIR", "/data/local/tmp", "--setenv", "ANDROID_ROOT", "/system",
+        "--setenv", "ANDROID_DATA", "/data", "--setenv", "EXTERNAL_STORAGE", "/sdcard",
+        "--setenv", "HOSTNAME", "localhost",
+        // Bionic is UTF-8 throughout; glibc's toybox needs the locale to print names as they are.
+        "--setenv", "LANG", "C.UTF-8",
     };
+    // clang-format on
     if (!term.empty())
         argv.insert(argv.end(), {"--setenv", "TERM", term});
+    if (const char* tz = std::getenv("TZ"))
+        argv.insert(argv.end(), {"--setenv", "TZ", tz});
     argv.insert(argv.end(), {"--", "/system/bin/sh"});
     if (!shellCommand.empty())
         argv.insert(argv.end(), {"-c", shellCommand});

@@ -2,6 +2,7 @@
 
 #include "AndroidIds.h"
 #include "DeviceContext.h"
+#include "FdIo.h"
 #include "Stream.h"
 #include "Throttle.h"
 #include "Wire.h"
@@ -248,7 +249,8 @@ private:
             } else if (!fill(length)) {
                 break;
             } else {
-                if (fd >= 0 && error.empty() && !writeAll(fd, at(), length))
+                if (fd >= 0 && error.empty() &&
+                    !moveAll([fd](const char* from, size_t n) { return ::write(fd, from, n); }, at(), length))
                     error = std::strerror(errno);
                 if (S_ISLNK(mode))
                     linkTarget.append(at(), length);
@@ -278,19 +280,6 @@ private:
         if (!done)
             return false;
         fail("couldn't create file: " + error);
-        return true;
-    }
-
-    static bool writeAll(int fd, const char* data, size_t length) {
-        while (length > 0) {
-            const ssize_t n = ::write(fd, data, length);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            data += n;
-            length -= size_t(n);
-        }
         return true;
     }
 
