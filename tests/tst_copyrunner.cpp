@@ -19,11 +19,11 @@ namespace {
 // shows progress only on a terminal of a known type, and so does the fake.
 constexpr char stepsToTerminal[] = R"(
 if [ -t 1 ] && [ -n "$TERM" ] && [ "$TERM" != dumb ]; then
-  for step in "$here"/step*; do cat "$step"; sleep 0.05; done
+  for step in "$here"/step*; do cat "$step"; sleep 0.1; done
 fi
 )";
 constexpr char stepsToStandardError[] = R"(
-for step in "$here"/step*; do cat "$step" >&2; sleep 0.05; done
+for step in "$here"/step*; do cat "$step" >&2; sleep 0.1; done
 )";
 
 void writeSteps(const ScriptADB& adb, const QByteArrayList& steps) {

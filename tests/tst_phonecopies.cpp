@@ -64,10 +64,10 @@ private Q_SLOTS:
     void throttledProgress() {
         QFETCH(bool, isPull);
         // adb counts a push as sent once the bytes are in its socket: a few megabytes run ahead.
-        const qint64 size = 12'000'000;
+        const qint64 size = 24'000'000;
         const QString name = isPull ? u"slow-pull.bin"_s : u"slow-push.bin"_s;
         TreeFiles::write(isPull ? phonePath(name) : localPath(name), TreeFiles::randomBytes(size));
-        m_phone->setThrottle(6'000'000);
+        m_phone->setThrottle(12'000'000);
         ProgressRecorder recorder;
         if (isPull)
             ADBClient::pull(serial(), u"/sdcard/"_s + name, localPath(name), size, recorder.callback());
