@@ -1,8 +1,9 @@
 // The copy runner against fake adb scripts: progress from the terminal, from standard error and
 // from the size of the local destination; the messages of failed copies.
 #include "ADB/ADBClient.h"
-#include "support/ScriptADB.h"
 #include "support/ProgressRecorder.h"
+#include "support/ScriptADB.h"
+#include "support/ThrownError.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,11 +19,11 @@ namespace {
 // shows progress only on a terminal of a known type, and so does the fake.
 constexpr char stepsToTerminal[] = R"(
 if [ -t 1 ] && [ -n "$TERM" ] && [ "$TERM" != dumb ]; then
-  for step in "$here"/step*; do cat "$step"; sleep 0.05; done
+  for step in "$here"/step*; do cat "$step"; sleep 0.1; done
 fi
 )";
 constexpr char stepsToStandardError[] = R"(
-for step in "$here"/step*; do cat "$step" >&2; sleep 0.05; done
+for step in "$here"/step*; do cat "$step" >&2; sleep 0.1; done
 )";
 
 void writeSteps(const ScriptADB& adb, const QByteArrayList& steps) {
@@ -184,6 +185,20 @@ cat > "$here/stdin"
             << QByteArray(" \n") << QByteArray("exit 1") << "adb: error: one\nadb: error: two";
         QTest::newRow("error line without a line break")
             << QByteArray("adb: error: last") << QByteArray() << QByteArray("exit 1") << "adb: error: last";
+        QTest::newRow("an adb that started its server")
+            << QByteArray("adb: error: failed to get feature set: device 'S' not found\n")
+            << QByteArray("* daemon not running; starting now at tcp:5037\n* daemon started successfully\n")
+            << QByteArray("exit 1") << "adb: error: failed to get feature set: device 'S' not found";
+        QTest::newRow("an adb that started its server, then failed")
+            << QByteArray()
+            << QByteArray("* daemon not running; starting now at tcp:5037\n* daemon started successfully\n"
+                          "error: device offline\n")
+            << QByteArray("exit 1") << "error: device offline";
+        QTest::newRow("a server that did not start")
+            << QByteArray()
+            << QByteArray("* daemon not running; starting now at tcp:5037\n"
+                          "could not read ok from ADB Server\n* failed to start daemon\n")
+            << QByteArray("exit 1") << "could not read ok from ADB Server\n* failed to start daemon";
         QTest::newRow("nothing said") << QByteArray("/sdcard/x: 1 file pulled\n") << QByteArray("  \n")
                                       << QByteArray("exit 3") << "adb exited with 3";
         QTest::newRow("killed") << QByteArray() << QByteArray() << QByteArray("kill -KILL $$")
@@ -201,37 +216,39 @@ cat > "$here/stdin"
         ScriptADB adb("cat \"$here/out\"; cat \"$here/err\" >&2\n" + ending + "\n");
         adb.writeFile(QStringLiteral("out"), standardOutput);
         adb.writeFile(QStringLiteral("err"), standardError);
-        try {
+        const auto error = thrownError([&] {
             ADBClient::pull(QStringLiteral("S"), QStringLiteral("/sdcard/x.bin"),
                             adb.filePath(QStringLiteral("x.bin")), 0);
-            QVERIFY2(message.isEmpty(), "the copy succeeded");
-        } catch (const ADBError& error) {
-            QCOMPARE(error.kind(), ADBError::Kind::executionFailed);
-            QCOMPARE(error.message(), message);
-        }
+        });
+        if (message.isEmpty())
+            QCOMPARE(error, std::nullopt);
+        else
+            QCOMPARE(error, ADBError::executionFailed(message));
     }
 
     void childThatCannotStart() {
-        ScriptADB adb("exit 0\n", "/nonexistent/interpreter");
-        try {
-            ADBClient::push(QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("/sdcard/"), 0);
-            QFAIL("the copy succeeded");
-        } catch (const ADBError& error) {
-            QCOMPARE(error.kind(), ADBError::Kind::executionFailed);
-            QCOMPARE(error.message(), QStringLiteral("No such file or directory"));
-        }
+        QTemporaryDir dir;
+        const QString adb = dir.filePath(QStringLiteral("platform-tools/adb"));
+        writeScript(adb, "exit 0\n");
+        QFile file(adb);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("#!/nonexistent/interpreter\n");
+        file.close();
+        ScopedResourcesFolder resources(dir.path());
+        const auto error = thrownError(
+            [] { ADBClient::push(QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("/sdcard/"), 0); });
+        QCOMPARE(error, ADBError::executionFailed(QStringLiteral("No such file or directory")));
     }
 
     void noADB() {
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", "/nonexistent");
-        const bool found = ADBClient::resolveADBPath().has_value();
-        if (!found)
-            QVERIFY_THROWS_EXCEPTION(ADBError, ADBClient::push(QStringLiteral("S"), QStringLiteral("a"),
-                                                               QStringLiteral("/sdcard/"), 0));
-        qputenv("PATH", path);
-        if (found)
+        if (sourceTreeHasADB())
+            QSKIP("the source tree holds an adb");
+        ScopedEnvironmentVariable path("PATH", "/nonexistent");
+        if (ADBClient::resolveADBPath())
             QSKIP("an adb is installed in a well-known place");
+        const auto error = thrownError(
+            [] { ADBClient::push(QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("/sdcard/"), 0); });
+        QCOMPARE(error, ADBError::adbNotFound());
     }
 
     void completesWithoutProgress_data() {

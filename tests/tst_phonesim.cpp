@@ -1,7 +1,7 @@
 // The simulated phone, driven through the bare adb client: states, shell, push and pull, controls.
 #include "phonesim/AdbFixture.h"
 #include "phonesim/StorageRoot.h"
-#include "support/FileTrees.h"
+#include "support/TreeFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -18,12 +18,6 @@ using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray randomBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
-    return bytes;
-}
 
 QStringList shell(const Device& device, const QStringList& arguments) {
     return QStringList{u"-s"_s, device.serial(), u"shell"_s} + arguments;
@@ -69,8 +63,8 @@ private Q_SLOTS:
 
         QTemporaryDir top;
         const QString root = top.filePath(u"storage"_s);
-        QVERIFY(writeFile(root + u"/DCIM/a.txt"_s, "a"));
-        QVERIFY(writeFile(top.filePath(u"outside/secret.txt"_s), "secret"));
+        TreeFiles::write(root + u"/DCIM/a.txt"_s, "a");
+        TreeFiles::write(top.filePath(u"outside/secret.txt"_s), "secret");
         QVERIFY(QFile::link(u"DCIM"_s, root + u"/inside"_s));
         QVERIFY(QFile::link(u"../outside"_s, root + u"/outside"_s));
         QVERIFY(QFile::link(u"/etc"_s, root + u"/etc"_s));
@@ -187,7 +181,7 @@ private Q_SLOTS:
         Device& b = adb.addDevice(second);
         QVERIFY(adb.connect(a));
         QVERIFY(adb.connect(b));
-        QVERIFY(writeFile(a.storagePath() + u"/only-a"_s, "a"));
+        TreeFiles::write(a.storagePath() + u"/only-a"_s, "a");
         for (Device* device : {&a, &b}) {
             const AdbResult r = adb.adb(shell(*device, {u"getprop ro.product.model; ls /sdcard/"_s}));
             QCOMPARE(r.out, device->model() + (device == &a ? u"\nonly-a\n"_s : u"\n"_s));
@@ -257,7 +251,7 @@ private Q_SLOTS:
         DeviceOptions options;
         options.storageBytes = 32'000'000'000;
         Device& device = adb.addDevice(options);
-        QVERIFY(writeFile(device.storagePath() + u"/Movies/clip.mp4"_s, randomBytes(3'000'000)));
+        TreeFiles::write(device.storagePath() + u"/Movies/clip.mp4"_s, TreeFiles::randomBytes(3'000'000));
         QVERIFY(adb.connect(device));
 
         const AdbResult r = adb.adb(shell(device, {u"df"_s, path}));
@@ -278,9 +272,9 @@ private Q_SLOTS:
         Device& device = adb.addDevice();
         QVERIFY(adb.connect(device));
         QTemporaryDir local;
-        const QByteArray data = randomBytes(3'500'017);
+        const QByteArray data = TreeFiles::randomBytes(3'500'017);
         const QString source = local.filePath(u"clip.bin"_s);
-        QVERIFY(writeFile(source, data));
+        TreeFiles::write(source, data);
         const QDateTime mtime = QDateTime::fromSecsSinceEpoch(1'600'000'000);
         {
             QFile f(source);
@@ -290,13 +284,13 @@ private Q_SLOTS:
         AdbResult r = adb.adb(onDevice(device, u"push"_s, {source, u"/sdcard/New/Deep/clip.bin"_s}));
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
         const QString onPhone = device.storagePath() + u"/New/Deep/clip.bin"_s;
-        QCOMPARE(readFile(onPhone), data);
+        QCOMPARE(TreeFiles::read(onPhone), data);
         QCOMPARE(QFileInfo(onPhone).lastModified(), mtime);
 
         const QString back = local.filePath(u"back.bin"_s);
         r = adb.adb(onDevice(device, u"pull"_s, {u"/storage/emulated/0/New/Deep/clip.bin"_s, back}));
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-        QCOMPARE(readFile(back), data);
+        QCOMPARE(TreeFiles::read(back), data);
     }
 
     void pushAndPullFolders() {
@@ -306,18 +300,18 @@ private Q_SLOTS:
         QTemporaryDir local;
         const QString source = local.filePath(u"Album"_s);
         for (int i = 0; i < 300; ++i)
-            QVERIFY(writeFile(source + u"/%1/IMG_%2.jpg"_s.arg(i % 7).arg(i), randomBytes(i * 97 % 5000)));
-        QVERIFY(writeFile(source + u"/big.mov"_s, randomBytes(2'400'000)));
+            TreeFiles::write(source + u"/%1/IMG_%2.jpg"_s.arg(i % 7).arg(i), TreeFiles::randomBytes(i * 97 % 5000));
+        TreeFiles::write(source + u"/big.mov"_s, TreeFiles::randomBytes(2'400'000));
 
         AdbResult r = adb.adb(onDevice(device, u"push"_s, {source, u"/sdcard/"_s}));
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-        QCOMPARE(fileTree(device.storagePath() + u"/Album"_s), fileTree(source));
+        QCOMPARE(TreeFiles::contents(device.storagePath() + u"/Album"_s), TreeFiles::contents(source));
 
         const QString back = local.filePath(u"back"_s);
         QVERIFY(QDir().mkpath(back));
         r = adb.adb(onDevice(device, u"pull"_s, {u"/sdcard/Album"_s, back}));
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-        QCOMPARE(fileTree(back + u"/Album"_s), fileTree(source));
+        QCOMPARE(TreeFiles::contents(back + u"/Album"_s), TreeFiles::contents(source));
     }
 
     void refusesWhatLiesOutside_data() {
@@ -338,7 +332,7 @@ private Q_SLOTS:
         AdbFixture adb;
         QTemporaryDir top;
         const QString outside = top.filePath(u"outside"_s);
-        QVERIFY(writeFile(outside + u"/secret.txt"_s, "secret"));
+        TreeFiles::write(outside + u"/secret.txt"_s, "secret");
         DeviceOptions options;
         options.storageFolder = top.filePath(u"storage"_s);
         QVERIFY(QDir().mkpath(options.storageFolder));
@@ -349,7 +343,7 @@ private Q_SLOTS:
         QTemporaryDir local;
         const QString localFile = local.filePath(u"evil.txt"_s);
         if (command == QLatin1String("push"))
-            QVERIFY(writeFile(localFile, "evil"));
+            TreeFiles::write(localFile, "evil");
         const AdbResult r =
             adb.adb(onDevice(device, command,
                              command == QLatin1String("push") ? QStringList{localFile, devicePath}
@@ -386,27 +380,27 @@ private Q_SLOTS:
 
         AdbFixture adb;
         Device& device = adb.addDevice();
-        QVERIFY(writeFile(device.storagePath() + u"/Locked/x.bin"_s, "old"));
-        QVERIFY(writeFile(device.storagePath() + u"/Open/x.bin"_s, "old"));
+        TreeFiles::write(device.storagePath() + u"/Locked/x.bin"_s, "old");
+        TreeFiles::write(device.storagePath() + u"/Open/x.bin"_s, "old");
         device.failPath(failing);
         QVERIFY(adb.connect(device));
         QTemporaryDir local;
         const QString localFile = local.filePath(u"x.bin"_s);
-        QVERIFY(writeFile(localFile, "new"));
+        TreeFiles::write(localFile, "new");
 
         const bool push = command == QLatin1String("push");
         AdbResult r = adb.adb(onDevice(
             device, command, push ? QStringList{localFile, devicePath} : QStringList{devicePath, localFile}));
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.out.contains(message), qPrintable(r.out));
-        QCOMPARE(readFile(device.storagePath() + u"/Locked/x.bin"_s), QByteArray("old"));
+        QCOMPARE(TreeFiles::read(device.storagePath() + u"/Locked/x.bin"_s), QByteArray("old"));
 
         // Other paths still work.
         r = adb.adb(onDevice(device, command,
                              push ? QStringList{localFile, u"/sdcard/Open/x.bin"_s}
                                   : QStringList{u"/sdcard/Open/x.bin"_s, localFile}));
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(readFile(push ? device.storagePath() + u"/Open/x.bin"_s : localFile),
+        QCOMPARE(TreeFiles::read(push ? device.storagePath() + u"/Open/x.bin"_s : localFile),
                  push ? QByteArray("new") : QByteArray("old"));
     }
 
@@ -423,11 +417,11 @@ private Q_SLOTS:
         Device& device = adb.addDevice();
         QVERIFY(adb.connect(device));
         QTemporaryDir local;
-        const QByteArray data = randomBytes(size);
+        const QByteArray data = TreeFiles::randomBytes(size);
         const bool push = command == QLatin1String("push");
         const QString localFile = local.filePath(u"x.bin"_s);
         const QString phoneFile = device.storagePath() + u"/x.bin"_s;
-        QVERIFY(writeFile(push ? localFile : phoneFile, data));
+        TreeFiles::write(push ? localFile : phoneFile, data);
         device.setThrottle(1'000'000);
 
         QElapsedTimer timer;
@@ -441,7 +435,7 @@ private Q_SLOTS:
         QVERIFY(client->waitForFinished(10'000));
         QCOMPARE(client->exitCode(), 0);
         QVERIFY2(timer.elapsed() >= 1300, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(readFile(push ? phoneFile : localFile), data);
+        QCOMPARE(TreeFiles::read(push ? phoneFile : localFile), data);
     }
 
     void unplugMidCopyAndBack_data() {
@@ -459,7 +453,7 @@ private Q_SLOTS:
         const bool push = command == QLatin1String("push");
         const QString localFile = local.filePath(u"x.bin"_s);
         const QString phoneFile = device.storagePath() + u"/x.bin"_s;
-        QVERIFY(writeFile(push ? localFile : phoneFile, randomBytes(4'000'000)));
+        TreeFiles::write(push ? localFile : phoneFile, TreeFiles::randomBytes(4'000'000));
         device.setThrottle(1'000'000);
 
         const auto client = adb.startAdb(onDevice(device, command,

@@ -2,6 +2,7 @@
 // and stat replaced by functions that log their arguments and print canned output.
 #include "ADB/ADBClient.h"
 #include "support/ScriptADB.h"
+#include "support/ThrownError.h"
 
 #include <QTest>
 
@@ -212,12 +213,8 @@ private Q_SLOTS:
 
     void failedFind() {
         ScriptADB adb("echo 'error: device offline' >&2; exit 1\n");
-        try {
-            ADBClient::search(u"S"_s, u"/sdcard"_s, u"ab"_s, 200);
-            QFAIL("the search succeeded");
-        } catch (const ADBError& error) {
-            QCOMPARE(error, ADBError::executionFailed(u"error: device offline"_s));
-        }
+        const auto error = thrownError([] { ADBClient::search(u"S"_s, u"/sdcard"_s, u"ab"_s, 200); });
+        QCOMPARE(error, ADBError::executionFailed(u"error: device offline"_s));
     }
 
     void parseSearchMetadata_data() {

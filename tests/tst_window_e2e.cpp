@@ -6,7 +6,7 @@
 #include "Models/StartupSequence.h"
 #include "phonesim/AdbFixture.h"
 #include "support/ScriptADB.h"
-#include "support/FileTrees.h"
+#include "support/TreeFiles.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -16,14 +16,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray randomBytes(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>(QRandomGenerator::global()->bounded(256));
-    return bytes;
-}
 
 QStringList names(const QList<FileItem>& items)
 {
@@ -49,10 +41,10 @@ private Q_SLOTS:
     void startupFindsThePhoneAndPollsIt()
     {
         phonesim::AdbFixture fixture; // also a private HOME: the state's home folder
-        writeFile(fixture.home() + QStringLiteral("/notes.txt"), "hello");
+        TreeFiles::write(fixture.home() + QStringLiteral("/notes.txt"), "hello");
         phonesim::Device& phone = fixture.addDevice({QStringLiteral("Pixel 8"), {}, 32'000'000'000, {}, 0});
-        writeFile(phone.storagePath() + QStringLiteral("/DCIM/Camera/a.jpg"), "jpeg");
-        writeFile(phone.storagePath() + QStringLiteral("/Download/b.pdf"), "pdf");
+        TreeFiles::write(phone.storagePath() + QStringLiteral("/DCIM/Camera/a.jpg"), "jpeg");
+        TreeFiles::write(phone.storagePath() + QStringLiteral("/Download/b.pdf"), "pdf");
         QVERIFY(fixture.connect(phone));
 
         auto state = AppState::designPreview();
@@ -111,11 +103,11 @@ private Q_SLOTS:
         phonesim::AdbFixture fixture;
         phonesim::Device& phone = fixture.addDevice();
         const QString store = phone.storagePath();
-        const QByteArray big = randomBytes(3 * 1024 * 1024);
-        writeFile(store + QStringLiteral("/Music/song one.mp3"), big);
-        writeFile(store + QStringLiteral("/Music/it's.txt"), "quote");
-        writeFile(store + QStringLiteral("/Music/Album/track.flac"), randomBytes(200'000));
-        writeFile(store + QStringLiteral("/Music/Album/cover.jpg"), "cover");
+        const QByteArray big = TreeFiles::randomBytes(3 * 1024 * 1024);
+        TreeFiles::write(store + QStringLiteral("/Music/song one.mp3"), big);
+        TreeFiles::write(store + QStringLiteral("/Music/it's.txt"), "quote");
+        TreeFiles::write(store + QStringLiteral("/Music/Album/track.flac"), TreeFiles::randomBytes(200'000));
+        TreeFiles::write(store + QStringLiteral("/Music/Album/cover.jpg"), "cover");
         QVERIFY(fixture.connect(phone));
 
         QTemporaryDir local;
@@ -144,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(sawProgress);
         for (const QueueItem& item : state->queue())
             QCOMPARE(item.status, QueueItemStatus::completed());
-        QCOMPARE(fileTree(local.path()), fileTree(store + QStringLiteral("/Music")));
+        QCOMPARE(TreeFiles::contents(local.path()), TreeFiles::contents(store + QStringLiteral("/Music")));
         QCOMPARE(state->remainingLabel(), QStringLiteral("\u2014"));
         QVERIFY(names(state->macItems()).contains(QStringLiteral("Album"))); // the local pane reloaded
 
@@ -158,18 +150,18 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(local.path() + QStringLiteral("/Album/Album")));
 
         // Computer to phone: everything back into a new phone folder.
-        writeFile(local.path() + QStringLiteral("/Album/new.txt"), "new");
+        TreeFiles::write(local.path() + QStringLiteral("/Album/new.txt"), "new");
         QCoro::waitFor(state->browseMac(local.path()));
-        writeFile(store + QStringLiteral("/Backup/.keep"), "");
+        TreeFiles::write(store + QStringLiteral("/Backup/.keep"), "");
         QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Backup")));
         state->clearQueue();
         state->selectAllVisible(BrowserSide::mac);
         QCoro::waitFor(state->transferMacToAndroid());
         for (const QueueItem& item : state->queue())
             QCOMPARE(item.status, QueueItemStatus::completed());
-        QMap<QString, QByteArray> backup = fileTree(store + QStringLiteral("/Backup"));
+        QMap<QString, QByteArray> backup = TreeFiles::contents(store + QStringLiteral("/Backup"));
         backup.remove(QStringLiteral(".keep"));
-        QCOMPARE(backup, fileTree(local.path()));
+        QCOMPARE(backup, TreeFiles::contents(local.path()));
         QCOMPARE(names(state->androidItems()),
                  (QStringList{QStringLiteral("Album"), QStringLiteral("it's.txt"), QStringLiteral("song one.mp3")}));
     }
@@ -179,9 +171,9 @@ private Q_SLOTS:
         phonesim::AdbFixture fixture;
         phonesim::Device& phone = fixture.addDevice();
         const QString store = phone.storagePath();
-        writeFile(store + QStringLiteral("/Locked/secret.txt"), "no");
-        writeFile(store + QStringLiteral("/Locked/open.txt"), "yes");
-        writeFile(store + QStringLiteral("/Locked/slow.bin"), randomBytes(2 * 1024 * 1024));
+        TreeFiles::write(store + QStringLiteral("/Locked/secret.txt"), "no");
+        TreeFiles::write(store + QStringLiteral("/Locked/open.txt"), "yes");
+        TreeFiles::write(store + QStringLiteral("/Locked/slow.bin"), TreeFiles::randomBytes(2 * 1024 * 1024));
         phone.failPath(QStringLiteral("/sdcard/Locked/secret.txt"));
         QVERIFY(fixture.connect(phone));
 

@@ -97,20 +97,26 @@ void sortInListingOrder(QList<FileItem>& items);
 
 // ---- Copies -----------------------------------------------------------------------------------
 
-// (fraction, transferredBytes, totalBytes); called from background threads.
+// (fraction, transferredBytes, totalBytes); called from background threads. Fractions only rise,
+// each by more than 0.001, and never exceed 0.99: the end is known only by the copy returning.
 using ProgressCallback = std::function<void(double, qint64, qint64)>;
 
+// Block until adb has ended. Throw adbNotFound or executionFailed (the message: standard error,
+// else adb's "adb: error:" lines, else the exit status or signal).
 void pull(const QString& serial, const QString& remotePath, const QString& localPath, qint64 expectedBytes,
           const ProgressCallback& onProgress = {});
 void push(const QString& serial, const QString& localPath, const QString& remotePath, qint64 expectedBytes,
           const ProgressCallback& onProgress = {});
+// adb runs on a pseudo-terminal: it prints progress only to a terminal. No time-out.
 void runTransfer(const QStringList& arguments, qint64 expectedBytes,
                  const std::optional<QString>& localPathForSizePolling, const ProgressCallback& onProgress);
+// Logical bytes: a file's size, or the sum over a folder's visible regular files.
 qint64 allocatedByteCount(const QString& localPath);
 // What to hand adb as the destination of an item whose own path is `destinationPath`: for a folder
 // the folder that is to contain it, with a trailing "/", because adb nests a folder copied onto a
 // folder of the same name; for a file the path itself.
 QString adbDestination(const QString& destinationPath, bool isDirectory);
+// The newest "[ 45%]", else the newest "45%", within 0..100.
 std::optional<double> parseProgressPercent(const QString& text);
 
 // ---- Device-wide search -----------------------------------------------------------------------
@@ -123,9 +129,15 @@ struct SearchMetadata {
     bool operator==(const SearchMetadata&) const = default;
 };
 
+// Files and folders below `root` whose names contain the query, in listing order; `limit` caps the
+// lines taken from find. A query under 2 characters after cleaning runs nothing.
 QList<FileItem> search(const QString& serial, const QString& root, const QString& query, int limit);
+// Without quotes, wildcards, brackets, shell operators and control characters, so that it can
+// stand between single quotes as a plain pattern.
 QString sanitizeSearchQuery(const QString& query);
+// stat in batches of 40; a batch that fails leaves its paths out. Never throws.
 QHash<QString, SearchMetadata> fetchSearchMetadata(const QString& serial, const QStringList& paths);
+// Lines "name|type|size|seconds"; the name may hold "|".
 QHash<QString, SearchMetadata> parseSearchMetadata(const QString& statOutput);
 
 } // namespace ADBClient

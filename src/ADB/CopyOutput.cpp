@@ -154,3 +154,10 @@ QStringList ADBClient::TerminalErrorLines::lines() const {
         result.append(*line);
     return result;
 }
+
+QString ADBClient::withoutServerStartNotices(const QString& errorText) {
+    static const QRegularExpression notices(
+        QStringLiteral(R"(^\* daemon (not running; starting now at [^\n]*|started successfully)(\r?\n|$))"),
+        QRegularExpression::MultilineOption);
+    return QString(errorText).remove(notices);
+}

@@ -50,4 +50,9 @@ private:
     QStringList m_lines;
 };
 
+// Standard error less the notices of an adb that started its server first ("* daemon not running;
+// starting now at …", "* daemon started successfully"), which tell nothing about the copy and
+// would hide the reason of a failure that adb writes to its terminal.
+QString withoutServerStartNotices(const QString& errorText);
+
 } // namespace ADBClient

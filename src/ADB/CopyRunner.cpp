@@ -147,7 +147,8 @@ public:
     }
 
     QString failureMessage(const PtyProcess::Exit& exit) const {
-        const QString errorText = ADBClient::trimWhitespaceAndNewlines(ADBClient::decodeUtf8(m_errorBytes));
+        const QString errorText = ADBClient::trimWhitespaceAndNewlines(
+            ADBClient::withoutServerStartNotices(ADBClient::decodeUtf8(m_errorBytes)));
         if (!errorText.isEmpty())
             return errorText;
         // adb writes its copy errors to standard output.

@@ -1,5 +1,6 @@
 // Device-wide search by file name: one find below a root, then the hits' details by stat.
 #include "ADB/ADBClient.h"
+#include "Models/FreshIds.h"
 
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -65,11 +66,12 @@ QList<FileItem> ADBClient::search(const QString& serial, const QString& root, co
     }
 
     const QHash<QString, SearchMetadata> details = fetchSearchMetadata(serial, paths);
+    const QList<QUuid> ids = freshIds(paths.size());
     QList<FileItem> items;
     items.reserve(paths.size());
     for (const QString& path : paths) {
         FileItem item;
-        item.id = QUuid::createUuid();
+        item.id = ids[items.size()];
         item.name = lastComponent(path);
         item.path = path;
         if (const auto found = details.constFind(path); found != details.cend()) {

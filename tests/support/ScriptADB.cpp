@@ -1,28 +1,15 @@
 #include "support/ScriptADB.h"
 
 #include "ADB/ADBClient.h"
-#include "Platform/BundleInfo.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTest>
 
-ScriptADB::ScriptADB(const QByteArray& scriptBody, const QByteArray& interpreter) {
-    QVERIFY(m_dir.isValid());
-    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Resources/platform-tools")));
-    QDir(m_dir.path()).mkpath(QStringLiteral("scratch"));
-    const QByteArray script =
-        "#!" + interpreter + "\nhere=" + ADBClient::shellQuote(folder()).toUtf8() + "\n" + scriptBody;
-    QFile file(m_dir.filePath(QStringLiteral("Resources/platform-tools/adb")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(script);
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    BundleInfo::setResourcesPathOverride(m_dir.filePath(QStringLiteral("Resources")));
-}
-
-ScriptADB::~ScriptADB() {
-    BundleInfo::setResourcesPathOverride(std::nullopt);
+ScriptADB::ScriptADB(const QByteArray& scriptBody) {
+    QDir().mkpath(folder());
+    writeScript(m_dir.filePath(QStringLiteral("Resources/platform-tools/adb")),
+                "here=" + ADBClient::shellQuote(folder()).toUtf8() + "\n" + scriptBody);
+    m_resources.emplace(m_dir.filePath(QStringLiteral("Resources")));
 }
 
 QString ScriptADB::folder() const {
@@ -35,15 +22,14 @@ QString ScriptADB::filePath(const QString& name) const {
 
 void ScriptADB::writeFile(const QString& name, const QByteArray& contents) const {
     QFile file(filePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(file.fileName()));
     file.write(contents);
 }
 
 QByteArray ScriptADB::readFile(const QString& name) const {
     QFile file(filePath(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void ScriptADB::touch(const QString& name) const {

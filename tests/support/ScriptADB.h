@@ -1,19 +1,21 @@
 #pragma once
 
+#include "support/FakeTools.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
-// Makes a shell script the application's own adb for the life of the object. The script starts
-// with `here` set to a scratch folder of its own, where it may keep logs and canned output.
+#include <optional>
+
+// A shell script placed among the application's resources as its adb, for the life of the object,
+// for behaviour a table of answers cannot give (terminals, growing files, signals, a shell that
+// runs the command it is given). The script starts with `here` set to a scratch folder of its own.
 class ScriptADB {
 public:
-    explicit ScriptADB(const QByteArray& scriptBody, const QByteArray& interpreter = "/bin/sh");
-    ~ScriptADB();
-
-    ScriptADB(const ScriptADB&) = delete;
-    ScriptADB& operator=(const ScriptADB&) = delete;
+    explicit ScriptADB(const QByteArray& scriptBody);
+    Q_DISABLE_COPY_MOVE(ScriptADB)
 
     // A script for one ready phone "R58M123" (model "Pixel 7", 4 GB with 1 GB used) that logs each
     // call to calls.log and lists the file ls.txt for any folder. `extraCases` are further
@@ -31,4 +33,5 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::optional<ScopedResourcesFolder> m_resources;
 };

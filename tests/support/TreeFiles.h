@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+// Small file helpers for tests that compare what a copy produced.
+namespace TreeFiles {
+
+QByteArray randomBytes(qint64 size);
+// Creates the missing parent folders.
+void write(const QString& path, const QByteArray& contents);
+QByteArray read(const QString& path);
+// Every file below `root`, hidden ones included, by path relative to it, with its contents;
+// an empty folder shows as its path with a trailing "/".
+QMap<QString, QByteArray> contents(const QString& root);
+
+} // namespace TreeFiles

@@ -1,0 +1,285 @@
+// Copies through the real adb client to and from the simulated phone: contents, progress, folder
+// merging and the messages of failed copies.
+#include "ADB/ADBClient.h"
+#include "phonesim/AdbFixture.h"
+#include "phonesim/Loopback.h"
+#include "support/FakeTools.h"
+#include "support/ProgressRecorder.h"
+#include "support/ThrownError.h"
+#include "support/TreeFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+class PhoneCopiesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        m_adb = std::make_unique<phonesim::AdbFixture>();
+        m_phone = &m_adb->addDevice();
+        QVERIFY(m_adb->connect(*m_phone));
+        QVERIFY(m_local.isValid());
+    }
+    void cleanupTestCase() { m_adb.reset(); }
+    void cleanup() { m_phone->setThrottle(0); }
+
+    void files_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("empty") << qint64(0);
+        QTest::newRow("one byte") << qint64(1);
+        QTest::newRow("several megabytes") << qint64(5'000'123);
+    }
+    void files() {
+        QFETCH(qint64, size);
+        const QString name = u"file-%1 'x'.bin"_s.arg(size);
+        const QByteArray contents = TreeFiles::randomBytes(size);
+        TreeFiles::write(phonePath(name), contents);
+
+        ProgressRecorder pulled;
+        ADBClient::pull(serial(), u"/sdcard/"_s + name, localPath(name), size, pulled.callback());
+        QCOMPARE(TreeFiles::read(localPath(name)), contents);
+        QCOMPARE(pulled.contractBreach(), QString());
+
+        QFile::remove(phonePath(name));
+        ProgressRecorder pushed;
+        ADBClient::push(serial(), localPath(name), u"/sdcard/"_s + name, size, pushed.callback());
+        QCOMPARE(TreeFiles::read(phonePath(name)), contents);
+        QCOMPARE(pushed.contractBreach(), QString());
+    }
+
+    // Several reports, each consistent with the bytes adb says it has copied.
+    void throttledProgress_data() {
+        QTest::addColumn<bool>("isPull");
+        QTest::newRow("pull") << true;
+        QTest::newRow("push") << false;
+    }
+    void throttledProgress() {
+        QFETCH(bool, isPull);
+        // adb counts a push as sent once the bytes are in its socket: a few megabytes run ahead.
+        const qint64 size = 24'000'000;
+        const QString name = isPull ? u"slow-pull.bin"_s : u"slow-push.bin"_s;
+        TreeFiles::write(isPull ? phonePath(name) : localPath(name), TreeFiles::randomBytes(size));
+        m_phone->setThrottle(12'000'000);
+        ProgressRecorder recorder;
+        if (isPull)
+            ADBClient::pull(serial(), u"/sdcard/"_s + name, localPath(name), size, recorder.callback());
+        else
+            ADBClient::push(serial(), localPath(name), u"/sdcard/"_s + name, size, recorder.callback());
+        QCOMPARE(recorder.contractBreach(), QString());
+        const auto reports = recorder.reports();
+        QVERIFY2(reports.size() >= 8, qPrintable(QString::number(reports.size())));
+        QVERIFY(reports.first().fraction < 0.5);
+        QVERIFY(reports.last().fraction > 0.9);
+        for (const auto& report : reports) {
+            QCOMPARE(report.totalBytes, size);
+            QVERIFY(qAbs(double(report.transferredBytes) / double(size) - report.fraction) < 0.011);
+        }
+    }
+
+    // Copied again into the same place, a folder merges: new files join, same names are replaced.
+    void repeatFolderCopyMerges_data() {
+        QTest::addColumn<bool>("isPull");
+        QTest::newRow("pull") << true;
+        QTest::newRow("push") << false;
+    }
+    void repeatFolderCopyMerges() {
+        QFETCH(bool, isPull);
+        const QString name = isPull ? u"DCIM pulled"_s : u"DCIM pushed"_s;
+        const QString source = (isPull ? phonePath(name) : localPath(u"src/"_s + name));
+        const QString destination = isPull ? localPath(name) : phonePath(name);
+        const auto copy = [&] {
+            const QString target =
+                ADBClient::adbDestination(isPull ? localPath(name) : u"/sdcard/"_s + name, true);
+            if (isPull)
+                ADBClient::pull(serial(), u"/sdcard/"_s + name, target, 0);
+            else
+                ADBClient::push(serial(), source, target, 0);
+        };
+        TreeFiles::write(source + u"/a.jpg"_s, "first a");
+        TreeFiles::write(source + u"/Camera/b c.jpg"_s, TreeFiles::randomBytes(300'000));
+        TreeFiles::write(source + u"/Camera/caf\u00e9 'q'.jpg"_s, "accented");
+        copy();
+        QCOMPARE(TreeFiles::contents(destination), TreeFiles::contents(source));
+
+        TreeFiles::write(source + u"/a.jpg"_s, "second a, longer than the first");
+        TreeFiles::write(source + u"/Camera/new.jpg"_s, "new");
+        QVERIFY(QFile::remove(source + u"/Camera/b c.jpg"_s));
+        TreeFiles::write(destination + u"/only-here.txt"_s, "kept");
+        copy();
+        auto expected = TreeFiles::contents(source);
+        expected.insert(u"Camera/b c.jpg"_s, TreeFiles::read(destination + u"/Camera/b c.jpg"_s));
+        expected.insert(u"only-here.txt"_s, "kept");
+        QCOMPARE(TreeFiles::contents(destination), expected);
+        QVERIFY(!QFileInfo::exists(destination + u"/"_s + name));
+    }
+
+    void failures_data() {
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("destination"); // relative: below the local folder
+        QTest::addColumn<QString>("message");     // %L: the local folder
+
+        QTest::newRow("missing phone file")
+            << "pull"
+            << "/sdcard/nope.bin"
+            << "nope.bin"
+            << "adb: error: failed to stat remote object '/sdcard/nope.bin': No such file or directory";
+        QTest::newRow("missing local file")
+            << "push"
+            << "nope.bin"
+            << "/sdcard/nope.bin"
+            << "adb: error: cannot stat '%L/nope.bin': No such file or directory";
+        QTest::newRow("a file where the local folder should be")
+            << "pull"
+            << "/sdcard/present.bin"
+            << "blocker/present.bin"
+            << "adb: error: failed to access '%L/blocker/present.bin': Not a directory";
+        QTest::newRow("missing local parent")
+            << "pull"
+            << "/sdcard/present.bin"
+            << "missing/present.bin"
+            << "adb: error: cannot create file/directory '%L/missing/present.bin': No such file or directory";
+        QTest::newRow("refused phone folder") << "push"
+                                              << "present.bin"
+                                              << "/sdcard/Refused/present.bin"
+                                              << "adb: error: failed to copy '%L/present.bin' to "
+                                                 "'/sdcard/Refused/present.bin': remote couldn't "
+                                                 "create file: Permission denied";
+    }
+    void failures() {
+        QFETCH(QString, direction);
+        QFETCH(QString, source);
+        QFETCH(QString, destination);
+        QFETCH(QString, message);
+        TreeFiles::write(phonePath(u"present.bin"_s), TreeFiles::randomBytes(100'000));
+        TreeFiles::write(localPath(u"present.bin"_s), TreeFiles::randomBytes(100'000));
+        TreeFiles::write(localPath(u"blocker"_s), "a file");
+        QDir().mkpath(phonePath(u"Refused"_s));
+        m_phone->failPath(u"/sdcard/Refused"_s);
+        message.replace(u"%L"_s, m_local.path());
+        const auto error = thrownError([&] {
+            if (direction == u"pull"_s)
+                ADBClient::pull(serial(), source, localPath(destination), 100'000);
+            else
+                ADBClient::push(serial(), localPath(source), destination, 100'000);
+        });
+        QCOMPARE(error, ADBError::executionFailed(message));
+        const QString target =
+            direction == u"pull"_s ? localPath(destination) : phonePath(destination.mid(8));
+        QVERIFY(!QFileInfo(target).isFile());
+    }
+
+    // A phone that goes away mid-copy: the copy fails and leaves no partial file behind.
+    void disconnectMidCopy_data() {
+        QTest::addColumn<bool>("isPull");
+        QTest::addColumn<QString>("message"); // %L: the local folder
+        // adb's pull says nothing when the connection drops.
+        QTest::newRow("pull") << true << "adb exited with 1";
+        QTest::newRow("push")
+            << false
+            << "adb: error: failed to copy '%L/cut-push.bin' to '/sdcard/cut-push.bin': couldn't "
+               "read from device";
+    }
+    void disconnectMidCopy() {
+        QFETCH(bool, isPull);
+        QFETCH(QString, message);
+        message.replace(u"%L"_s, m_local.path());
+        phonesim::Device& phone = m_adb->addDevice();
+        QVERIFY(m_adb->connect(phone));
+        const qint64 size = 8'000'000;
+        const QString name = isPull ? u"cut-pull.bin"_s : u"cut-push.bin"_s;
+        const QString phoneFile = phone.storagePath() + u"/"_s + name;
+        TreeFiles::write(isPull ? phoneFile : localPath(name), TreeFiles::randomBytes(size));
+        phone.setThrottle(4'000'000);
+        std::once_flag unplugged;
+        ProgressRecorder recorder;
+        const auto record = recorder.callback();
+        const ADBClient::ProgressCallback unplugMidway = [&](double fraction, qint64 bytes, qint64 total) {
+            record(fraction, bytes, total);
+            if (fraction > 0.2)
+                std::call_once(unplugged, [&] { phone.disconnect(); });
+        };
+        const auto error = thrownError([&] {
+            if (isPull)
+                ADBClient::pull(phone.serial(), u"/sdcard/"_s + name, localPath(name), size, unplugMidway);
+            else
+                ADBClient::push(phone.serial(), localPath(name), u"/sdcard/"_s + name, size, unplugMidway);
+        });
+        QCOMPARE(error, ADBError::executionFailed(message));
+        QCOMPARE(recorder.contractBreach(), QString());
+        const QString target = isPull ? localPath(name) : phoneFile;
+        QVERIFY2(!QFileInfo::exists(target), qPrintable(target));
+    }
+
+    // A copy may be the first adb command and start the server: its notices are not the reason.
+    void copyThatStartsTheServer() {
+        QTemporaryDir home;
+        ScopedEnvironmentVariable port("ANDROID_ADB_SERVER_PORT",
+                                       QByteArray::number(phonesim::loopback::freePort()));
+        ScopedEnvironmentVariable homeFolder("HOME", QFile::encodeName(home.path()));
+        TreeFiles::write(localPath(u"present.bin"_s), "x");
+        const auto error = thrownError([&] {
+            ADBClient::push(u"nosuchphone"_s, localPath(u"present.bin"_s), u"/sdcard/present.bin"_s, 1);
+        });
+        QProcess::execute(*ADBClient::resolveADBPath(), {u"kill-server"_s});
+        QCOMPARE(error, ADBError::executionFailed(
+                            u"adb: error: failed to get feature set: device 'nosuchphone' not found"_s));
+    }
+
+    // Sizes beyond 32 bits: listed, found and copied with fractions that match the bytes.
+    void fileOverFourGiB() {
+        const qint64 size = (qint64(5) << 30) + 7;
+        const QString name = u"Movies/huge.bin"_s;
+        {
+            QDir().mkpath(phonePath(u"Movies"_s));
+            QFile file(phonePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(size)); // sparse
+            QVERIFY(file.seek(size - 3));
+            file.write("END");
+        }
+        const QList<FileItem> listed = ADBClient::listDirectory(serial(), u"/sdcard/Movies"_s);
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed[0].sizeBytes, size);
+        const QList<FileItem> found = ADBClient::search(serial(), u"/sdcard"_s, u"huge"_s, 200);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0].sizeBytes, size);
+
+        ProgressRecorder recorder;
+        ADBClient::pull(serial(), u"/sdcard/"_s + name, localPath(u"huge.bin"_s), size, recorder.callback());
+        QFile copy(localPath(u"huge.bin"_s));
+        QCOMPARE(copy.size(), size);
+        QVERIFY(copy.open(QIODevice::ReadOnly) && copy.seek(size - 3));
+        QCOMPARE(copy.read(3), QByteArray("END"));
+        copy.remove();
+        QCOMPARE(recorder.contractBreach(), QString());
+        const auto reports = recorder.reports();
+        for (const auto& report : reports) {
+            QCOMPARE(report.totalBytes, size);
+            QVERIFY(report.transferredBytes <= size);
+            QVERIFY(qAbs(double(report.transferredBytes) / double(size) - report.fraction) < 0.011);
+        }
+        QVERIFY(std::any_of(reports.begin(), reports.end(),
+                            [](const auto& report) { return report.transferredBytes > (qint64(9) << 29); }));
+    }
+
+private:
+    QString serial() const { return m_phone->serial(); }
+    QString phonePath(const QString& relative) const { return m_phone->storagePath() + u"/"_s + relative; }
+    QString localPath(const QString& relative) const { return m_local.filePath(relative); }
+
+    std::unique_ptr<phonesim::AdbFixture> m_adb;
+    phonesim::Device* m_phone = nullptr;
+    QTemporaryDir m_local;
+};
+
+QTEST_GUILESS_MAIN(PhoneCopiesTest)
+#include "tst_phonecopies.moc"
