@@ -106,6 +106,27 @@ private Q_SLOTS:
         QCOMPARE(copied.readAll(), QByteArray("copy of A\n"));
     }
 
+    void aBurstOfCopiesEndsWithOneUpToDateListing()
+    {
+        QStringList names;
+        for (int i = 0; i < 30; ++i)
+            names.append(QStringLiteral("f%1").arg(i));
+        QueueFixture f(names);
+        for (const QString& name : names)
+            f.release(name);
+        QSignalSpy listed(f.state.get(), &AppState::macItemsChanged);
+        QCoro::waitFor(f.state->transferAndroidToMac());
+        // The batch ends with the local pane listing every copy, listed far fewer times than once a copy.
+        QStringList shown;
+        for (const FileItem& item : f.state->macItems())
+            shown.append(item.name);
+        shown.sort();
+        names.sort();
+        QCOMPARE(shown, names);
+        QVERIFY(!f.state->isLoadingMac());
+        QVERIFY2(listed.count() < names.size(), qPrintable(QString::number(listed.count())));
+    }
+
     void laterBatchWaitsForARunningCopyToEnd()
     {
         QueueFixture f({QStringLiteral("a1"), QStringLiteral("a2")});

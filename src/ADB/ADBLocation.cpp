@@ -45,13 +45,14 @@ std::optional<QString> ADBClient::resolveADBPath()
     for (const QString& place : knownPlaces)
         if (isExecutableFile(place))
             return place;
-    try {
-        const QString found = trimWhitespaceAndNewlines(
-            runProcess(QStringLiteral("/usr/bin/which"), {QStringLiteral("adb")}, augmentedEnvironment(), queryTimeout()));
-        if (!found.isEmpty())
-            return found;
-    } catch (const ADBError&) {
-        // A failing `which` only means nothing was found.
+    // What `which adb` prints with our children's PATH, found without starting it: every query and
+    // copy asks, and a child process each time cost more than a small copy.
+    for (QString folder : augmentedEnvironment().value(QStringLiteral("PATH")).split(QLatin1Char(':'))) {
+        if (folder.isEmpty())
+            folder = QStringLiteral("."); // an empty entry is the current folder, as for the shell
+        const QString candidate = folder + QStringLiteral("/adb");
+        if (isExecutableFile(candidate))
+            return candidate;
     }
     return std::nullopt;
 }

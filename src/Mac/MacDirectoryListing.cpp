@@ -1,5 +1,6 @@
 #include "ADB/ADBClient.h"
 #include "Mac/MacFileClient.h"
+#include "Models/FreshIds.h"
 
 #include <QFile>
 
@@ -69,7 +70,6 @@ QList<FileItem> MacFileClient::listDirectory(const QString& path) {
             continue;
 
         FileItem item;
-        item.id = QUuid::createUuid();
         item.name = QFile::decodeName(entry->d_name);
         item.path = appendPathComponent(resolved, item.name);
         if (::fstatat(dirFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -84,6 +84,10 @@ QList<FileItem> MacFileClient::listDirectory(const QString& path) {
         }
         items.append(std::move(item));
     }
+    // One batch: an id asked of the system each took a third of a listing.
+    const QList<QUuid> ids = freshIds(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        items[i].id = ids[i];
     ADBClient::sortInListingOrder(items);
     return items;
 }

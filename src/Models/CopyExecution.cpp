@@ -104,10 +104,11 @@ QCoro::Task<> AppState::runSingleTransfer(QUuid id)
     setRemainingLabel(QStringLiteral("00:00:00"));
     updateQueueStatus(id, QueueItemStatus::completed());
 
+    // The pane that received the copy is reloaded without holding the copy's place in the queue.
     if (item.direction == TransferDirection::androidToMac)
-        co_await browseMac(m_macPath);
+        m_macReloadAfterCopy.request();
     else
-        co_await browseAndroid(m_androidCurrentPath);
+        m_androidReloadAfterCopy.request();
 }
 
 void AppState::applyProgressReport(const QUuid& id, double fraction, qint64 transferredBytes, qint64 totalBytes,
