@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Models/CoalescedReload.h"
 #include "Models/Models.h"
 #include "Models/Wakeup.h"
 
@@ -260,8 +259,6 @@ private:
     bool m_transferTaskRunning = false;
     int m_finishedTransferChildren = 0;
     Wakeup m_transferChildEnded{this};
-    CoalescedReload m_macReloadAfterCopy{this, [this] { return browseMac(m_macPath); }};
-    CoalescedReload m_androidReloadAfterCopy{this, [this] { return browseAndroid(m_androidCurrentPath); }};
     std::shared_ptr<CancellationToken> m_androidSearchTask;
     const QList<StorageShortcut> m_shortcuts;
 };

@@ -104,11 +104,10 @@ QCoro::Task<> AppState::runSingleTransfer(QUuid id)
     setRemainingLabel(QStringLiteral("00:00:00"));
     updateQueueStatus(id, QueueItemStatus::completed());
 
-    // The pane that received the copy is reloaded without holding the copy's place in the queue.
     if (item.direction == TransferDirection::androidToMac)
-        m_macReloadAfterCopy.request();
+        co_await browseMac(m_macPath);
     else
-        m_androidReloadAfterCopy.request();
+        co_await browseAndroid(m_androidCurrentPath);
 }
 
 void AppState::applyProgressReport(const QUuid& id, double fraction, qint64 transferredBytes, qint64 totalBytes,

@@ -58,15 +58,7 @@ QCoro::Task<> AppState::enqueueTransfers(BrowserSide source)
         setAndroidSelectedIDs({});
     else
         setMacSelectedIDs({});
-    QPointer<AppState> self(this);
     co_await processTransferQueue();
-    if (!self)
-        co_return;
-    // Done means the panes show what the copies wrote.
-    co_await m_macReloadAfterCopy.settled();
-    if (!self)
-        co_return;
-    co_await m_androidReloadAfterCopy.settled();
 }
 
 QCoro::Task<> AppState::processTransferQueue()

@@ -1,17 +1,14 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 #include <coroutine>
 #include <utility>
-#include <vector>
 
-// Lets coroutines on the GUI thread wait until notify() is called; one notify() wakes every
-// waiter. Waiters are resumed from the event loop, never inside notify(), so a notifier never
-// runs a waiter's code re-entrantly; when the context object is destroyed a pending resume is
-// dropped. A waiter may be woken once more than it was notified, so it re-checks its condition
-// after every wait.
+// Lets one coroutine on the GUI thread wait until notify() is called. The waiter is resumed
+// from the event loop, never inside notify(), so a notifier never runs the waiter's code
+// re-entrantly; when the context object is destroyed a pending resume is dropped. A waiter may
+// be woken once more than it was notified, so it re-checks its condition after every wait.
 class Wakeup {
 public:
     explicit Wakeup(QObject* context)
@@ -26,7 +23,7 @@ public:
         struct Awaiter {
             Wakeup& wakeup;
             bool await_ready() const noexcept { return false; }
-            void await_suspend(std::coroutine_handle<> handle) { wakeup.m_waiters.push_back(handle); }
+            void await_suspend(std::coroutine_handle<> handle) noexcept { wakeup.m_waiter = handle; }
             void await_resume() const noexcept {}
         };
         return Awaiter{*this};
@@ -34,23 +31,18 @@ public:
 
     void notify()
     {
-        if (m_waiters.empty())
+        if (!m_waiter)
             return;
         QMetaObject::invokeMethod(
             m_context,
             [this] {
-                // Taken first: a resumed waiter may wait again, or end the context's life.
-                const QPointer<QObject> context = m_context;
-                for (std::coroutine_handle<> waiter : std::exchange(m_waiters, {})) {
-                    if (!context)
-                        return;
+                if (auto waiter = std::exchange(m_waiter, {}))
                     waiter.resume();
-                }
             },
             Qt::QueuedConnection);
     }
 
 private:
     QObject* m_context;
-    std::vector<std::coroutine_handle<>> m_waiters;
+    std::coroutine_handle<> m_waiter;
 };
