@@ -5,8 +5,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Pellora"));
     QTextStream out(stdout);
@@ -14,7 +13,8 @@ int main(int argc, char* argv[])
         const AndroidDevice device = ADBClient::fetchPrimaryDevice();
         out << "Connected: " << device.name << " (" << device.id << ")\n";
         for (const FileItem& item : ADBClient::listDirectory(device.id, QStringLiteral("/sdcard")))
-            out << (item.isDirectory ? "[folder] " : "         ") << item.name << '\t' << item.sizeLabel() << '\n';
+            out << (item.isDirectory ? "[folder] " : "         ") << item.name << '\t' << item.sizeLabel()
+                << '\n';
     } catch (const ADBError& error) {
         out << error.description() << '\n';
         return 1;

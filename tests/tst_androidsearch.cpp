@@ -10,33 +10,31 @@
 namespace {
 
 // find prints hits named after the query it was given; stat describes each as a file.
-const QByteArray phoneWithSearch = "  *'shell find'*)\n"
-                                   "    sleep \"$(cat \"$here/delay\" 2>/dev/null || echo 0)\"\n"
-                                   "    if [ -e \"$here/fail\" ]; then echo 'find: broken' >&2; exit 1; fi\n"
-                                   "    q=$(printf '%s' \"$*\" | sed \"s/.*-iname '\\*\\(.*\\)\\*'.*/\\1/\")\n"
-                                   "    echo \"/sdcard/$q-1.jpg\"; echo \"/sdcard/$q-2.jpg\" ;;\n"
-                                   "  *'shell stat'*) ;;";
+const QByteArray phoneWithSearch =
+    "  *'shell find'*)\n"
+    "    sleep \"$(cat \"$here/delay\" 2>/dev/null || echo 0)\"\n"
+    "    if [ -e \"$here/fail\" ]; then echo 'find: broken' >&2; exit 1; fi\n"
+    "    q=$(printf '%s' \"$*\" | sed \"s/.*-iname '\\*\\(.*\\)\\*'.*/\\1/\")\n"
+    "    echo \"/sdcard/$q-1.jpg\"; echo \"/sdcard/$q-2.jpg\" ;;\n"
+    "  *'shell stat'*) ;;";
 
 struct SearchFixture {
     ScriptADB adb{ScriptADB::connectedPhone(phoneWithSearch)};
     std::unique_ptr<AppState> state = AppState::designPreview();
 
-    SearchFixture()
-    {
+    SearchFixture() {
         state->setDevice({QStringLiteral("R58M123"), QStringLiteral("Pixel 7"), true, 0, 0});
         state->setAndroidSearchScope(AndroidSearchScope::everywhere);
     }
 
-    void type(const QString& text)
-    {
+    void type(const QString& text) {
         state->setAndroidSearchText(text);
         state->scheduleAndroidSearch();
     }
 
     QStringList finds() const { return adb.calls().filter(QStringLiteral("shell find")); }
 
-    QStringList resultNames() const
-    {
+    QStringList resultNames() const {
         QStringList names;
         for (const FileItem& item : state->androidSearchResults())
             names.append(item.name);
@@ -49,8 +47,7 @@ struct SearchFixture {
 class AndroidSearchTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void fastTypingRunsOneSearchForTheWholeQuery()
-    {
+    void fastTypingRunsOneSearchForTheWholeQuery() {
         SearchFixture f;
         QElapsedTimer clock;
         clock.start();
@@ -67,8 +64,7 @@ private Q_SLOTS:
         QCOMPARE(f.state->displayedAndroidItems(), f.state->androidSearchResults());
     }
 
-    void cancelledSearchNeverWrites()
-    {
+    void cancelledSearchNeverWrites() {
         SearchFixture f;
         f.adb.writeFile(QStringLiteral("delay"), "0.6");
         f.type(QStringLiteral("dog"));
@@ -89,8 +85,7 @@ private Q_SLOTS:
         QCOMPARE(f.resultNames(), (QStringList{QStringLiteral("new-1.jpg"), QStringLiteral("new-2.jpg")}));
     }
 
-    void browsingCancelsThePendingSearch()
-    {
+    void browsingCancelsThePendingSearch() {
         SearchFixture f;
         f.type(QStringLiteral("zebra"));
         QCoro::waitFor(f.state->browseAndroid(QStringLiteral("/sdcard/DCIM")));
@@ -100,8 +95,7 @@ private Q_SLOTS:
         QCOMPARE(f.state->androidSearchScope(), AndroidSearchScope::everywhere);
     }
 
-    void serialIsTakenWhenScheduled()
-    {
+    void serialIsTakenWhenScheduled() {
         SearchFixture f;
         f.type(QStringLiteral("cat"));
         f.state->setDevice({QStringLiteral("OTHER"), QString(), true, 0, 0});
@@ -109,11 +103,10 @@ private Q_SLOTS:
         QVERIFY(f.finds().first().startsWith(QStringLiteral("-s R58M123 shell find")));
     }
 
-    void shortQueriesFailuresAndNoPhone()
-    {
+    void shortQueriesFailuresAndNoPhone() {
         SearchFixture f;
         const FileItem item{QUuid::createUuid(), QStringLiteral("a"), QStringLiteral("/sdcard/a"), false, 1,
-                            std::nullopt, std::nullopt};
+                            std::nullopt,        std::nullopt};
         f.state->setAndroidItems({item});
         f.state->selectItem(item, BrowserSide::android);
         f.type(QStringLiteral(" a "));
@@ -143,7 +136,8 @@ private Q_SLOTS:
         f.state->setAndroidSearchScope(AndroidSearchScope::everywhere);
         f.state->setDevice(AndroidDevice::disconnectedPlaceholder());
         f.type(QStringLiteral("cat"));
-        QCOMPARE(f.state->androidBrowseError(), std::optional(QStringLiteral("Connect an Android device to search.")));
+        QCOMPARE(f.state->androidBrowseError(),
+                 std::optional(QStringLiteral("Connect an Android device to search.")));
         QVERIFY(!f.state->isSearchingAndroid());
     }
 };

@@ -11,18 +11,17 @@
 
 namespace {
 
-FileItem file(const QString& name, qint64 size)
-{
-    return {QUuid::createUuid(), name, QStringLiteral("/sdcard/") + name, false, size, std::nullopt, std::nullopt};
+FileItem file(const QString& name, qint64 size) {
+    return {QUuid::createUuid(), name,        QStringLiteral("/sdcard/") + name, false, size,
+            std::nullopt,        std::nullopt};
 }
 
-FileItem folder(const QString& name)
-{
-    return {QUuid::createUuid(), name, QStringLiteral("/sdcard/") + name, true, std::nullopt, std::nullopt, std::nullopt};
+FileItem folder(const QString& name) {
+    return {QUuid::createUuid(), name,        QStringLiteral("/sdcard/") + name, true, std::nullopt,
+            std::nullopt,        std::nullopt};
 }
 
-AndroidDevice phone()
-{
+AndroidDevice phone() {
     return {QStringLiteral("R58M123"), QStringLiteral("Pixel 7"), true, 1000, 4000};
 }
 
@@ -31,8 +30,7 @@ AndroidDevice phone()
 class AppStateTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void startState()
-    {
+    void startState() {
         auto state = AppState::designPreview();
         QCOMPARE(state->device(), AndroidDevice::disconnectedPlaceholder());
         QCOMPARE(state->device().id, QStringLiteral("\u2014"));
@@ -48,17 +46,18 @@ private Q_SLOTS:
         QVERIFY(state->androidItems().isEmpty() && state->macItems().isEmpty() && state->queue().isEmpty());
         QVERIFY(state->androidSelectedIDs().isEmpty() && state->macSelectedIDs().isEmpty());
         QVERIFY(state->androidSearchResults().isEmpty());
-        for (const QString& label : {state->transferSpeedLabel(), state->remainingLabel(), state->macAvailableLabel()})
+        for (const QString& label :
+             {state->transferSpeedLabel(), state->remainingLabel(), state->macAvailableLabel()})
             QCOMPARE(label, QStringLiteral("\u2014"));
-        QVERIFY(!state->isRefreshingDevice() && !state->isLoadingAndroid() && !state->isOpeningAndroidFile() &&
-                !state->isSearchingAndroid() && !state->isLoadingMac() && !state->transferTaskRunning());
+        QVERIFY(!state->isRefreshingDevice() && !state->isLoadingAndroid() &&
+                !state->isOpeningAndroidFile() && !state->isSearchingAndroid() && !state->isLoadingMac() &&
+                !state->transferTaskRunning());
         QVERIFY(!state->deviceStatusMessage() && !state->androidBrowseError() && !state->macBrowseError());
         QVERIFY(!state->androidSearchTask());
         QCOMPARE(state->androidSearchFocusToken(), 0);
     }
 
-    void qmlBindingsFollowTheState()
-    {
+    void qmlBindingsFollowTheState() {
         AppState::registerQmlType();
         auto state = AppState::designPreview();
         QQmlEngine engine;
@@ -79,8 +78,7 @@ private Q_SLOTS:
         QVERIFY(view->property("refreshing").toBool());
     }
 
-    void statesAreIndependent()
-    {
+    void statesAreIndependent() {
         auto first = AppState::designPreview();
         auto second = AppState::designPreview();
         first->setMacPath(QStringLiteral("/tmp"));
@@ -91,8 +89,7 @@ private Q_SLOTS:
         QCOMPARE(first->shortcuts().first().id, second->shortcuts().first().id);
     }
 
-    void wholeValueWritesNotifyOnlyOnChange()
-    {
+    void wholeValueWritesNotifyOnlyOnChange() {
         auto state = AppState::designPreview();
         QSignalSpy speed(state.get(), &AppState::transferSpeedLabelChanged);
         state->setTransferSpeedLabel(QStringLiteral("1 MB/s"));
@@ -127,8 +124,7 @@ private Q_SLOTS:
         QCOMPARE(error.count(), 1); // none and an empty text are different values
     }
 
-    void inPlaceEditsAlwaysNotify()
-    {
+    void inPlaceEditsAlwaysNotify() {
         auto state = AppState::designPreview();
         QSignalSpy queue(state.get(), &AppState::queueChanged);
         state->removeQueueItem(QUuid::createUuid());
@@ -148,8 +144,7 @@ private Q_SLOTS:
         QCOMPARE(selection.count(), 3);
     }
 
-    void selectionOperations()
-    {
+    void selectionOperations() {
         auto state = AppState::designPreview();
         const FileItem a = file(QStringLiteral("alpha.txt"), 10);
         const FileItem b = file(QStringLiteral("beta.txt"), 20);
@@ -186,8 +181,7 @@ private Q_SLOTS:
         QCOMPARE(empty->selectAllState(BrowserSide::android), PaneSelectAllState::none);
     }
 
-    void selectionSummaries_data()
-    {
+    void selectionSummaries_data() {
         QTest::addColumn<int>("folders");
         QTest::addColumn<int>("files");
         QTest::addColumn<QString>("expected");
@@ -198,8 +192,7 @@ private Q_SLOTS:
         QTest::newRow("twelve files") << 0 << 12 << "12 files selected";
         QTest::newRow("mixed") << 1 << 1 << "2 items selected";
     }
-    void selectionSummaries()
-    {
+    void selectionSummaries() {
         QFETCH(int, folders);
         QFETCH(int, files);
         QFETCH(QString, expected);
@@ -214,30 +207,36 @@ private Q_SLOTS:
         state->selectAllVisible(BrowserSide::android);
         state->selectAllVisible(BrowserSide::mac);
         QCOMPARE(state->androidSelectionSummary(), expected);
-        QCOMPARE(state->macSelectionSummary(),
-                 items.isEmpty() ? QStringLiteral("Nothing selected") : QStringLiteral("%1 selected").arg(items.size()));
+        QCOMPARE(state->macSelectionSummary(), items.isEmpty()
+                                                   ? QStringLiteral("Nothing selected")
+                                                   : QStringLiteral("%1 selected").arg(items.size()));
     }
 
-    void footerStats_data()
-    {
+    void footerStats_data() {
         QTest::addColumn<QString>("scope");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("results");
         QTest::addColumn<QString>("expected");
         const QString size = formatByteCount(600);
-        QTest::newRow("no query") << "thisFolder" << "" << 0 << QStringLiteral("5 items \u2022 ") + size;
-        QTest::newRow("everywhere, no query") << "everywhere" << "  " << 0 << QStringLiteral("5 items \u2022 ") + size;
-        QTest::newRow("filter") << "thisFolder" << "o" << 0
-                                << QStringLiteral("3 of 5 items \u2022 ") + formatByteCount(300);
-        QTest::newRow("one character") << "everywhere" << " a " << 0 << "Type at least 2 characters";
-        QTest::newRow("one emoji is one character") << "everywhere" << "\U0001F600" << 0 << "Type at least 2 characters";
-        QTest::newRow("no results") << "everywhere" << "zz" << 0 << QStringLiteral("0 results for \u201Czz\u201D");
-        QTest::newRow("one result") << "everywhere" << " dcim " << 1 << QStringLiteral("1 result for \u201Cdcim\u201D");
-        QTest::newRow("limit reached") << "everywhere" << "img" << 200
-                                       << QStringLiteral("Showing first 200 results for \u201Cimg\u201D");
+        QTest::newRow("no query") << "thisFolder"
+                                  << "" << 0 << QStringLiteral("5 items \u2022 ") + size;
+        QTest::newRow("everywhere, no query") << "everywhere"
+                                              << "  " << 0 << QStringLiteral("5 items \u2022 ") + size;
+        QTest::newRow("filter") << "thisFolder"
+                                << "o" << 0 << QStringLiteral("3 of 5 items \u2022 ") + formatByteCount(300);
+        QTest::newRow("one character") << "everywhere"
+                                       << " a " << 0 << "Type at least 2 characters";
+        QTest::newRow("one emoji is one character") << "everywhere"
+                                                    << "\U0001F600" << 0 << "Type at least 2 characters";
+        QTest::newRow("no results") << "everywhere"
+                                    << "zz" << 0 << QStringLiteral("0 results for \u201Czz\u201D");
+        QTest::newRow("one result") << "everywhere"
+                                    << " dcim " << 1 << QStringLiteral("1 result for \u201Cdcim\u201D");
+        QTest::newRow("limit reached")
+            << "everywhere"
+            << "img" << 200 << QStringLiteral("Showing first 200 results for \u201Cimg\u201D");
     }
-    void footerStats()
-    {
+    void footerStats() {
         QFETCH(QString, scope);
         QFETCH(QString, text);
         QFETCH(int, results);
@@ -255,14 +254,12 @@ private Q_SLOTS:
         QCOMPARE(state->androidFooterStats(), expected);
     }
 
-    void emptyFolderFooter()
-    {
+    void emptyFolderFooter() {
         auto state = AppState::designPreview();
         QCOMPARE(state->androidFooterStats(), QStringLiteral("0 items \u2022 ") + formatByteCount(0));
     }
 
-    void folderFilter()
-    {
+    void folderFilter() {
         auto state = AppState::designPreview();
         const FileItem dcim = folder(QStringLiteral("DCIM"));
         const FileItem podcasts = folder(QStringLiteral("Podcasts"));
@@ -275,8 +272,7 @@ private Q_SLOTS:
         QVERIFY(state->displayedAndroidItems().isEmpty()); // the (empty) search results
     }
 
-    void formatDuration_data()
-    {
+    void formatDuration_data() {
         QTest::addColumn<double>("seconds");
         QTest::addColumn<QString>("expected");
         QTest::newRow("0.4") << 0.4 << "00:00:00";
@@ -288,8 +284,7 @@ private Q_SLOTS:
         QTest::newRow("a hundred hours") << 360000.0 << "100:00:00";
         QTest::newRow("not a number") << std::nan("") << "00:00:00";
     }
-    void formatDuration()
-    {
+    void formatDuration() {
         QFETCH(double, seconds);
         QFETCH(QString, expected);
         QCOMPARE(AppState::formatDuration(seconds), expected);

@@ -12,15 +12,15 @@
 namespace {
 
 // Prints "[ 25%]" then waits for "go", prints "[ 60%]", waits for "end", then writes the file.
-const QByteArray steppedCopy = "  *' pull '*|*' push '*)\n"
-                               "    printf '\\r[ 25%%] %s\\033[K' \"$4\"\n"
-                               "    i=0; while [ ! -e \"$here/go\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
-                               "    printf '\\r[ 60%%] %s\\033[K' \"$4\"\n"
-                               "    i=0; while [ ! -e \"$here/end\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
-                               "    case \"$3 $5\" in pull*/) ;; pull*) head -c 1000 /dev/zero > \"$5\" ;; esac ;;";
+const QByteArray steppedCopy =
+    "  *' pull '*|*' push '*)\n"
+    "    printf '\\r[ 25%%] %s\\033[K' \"$4\"\n"
+    "    i=0; while [ ! -e \"$here/go\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+    "    printf '\\r[ 60%%] %s\\033[K' \"$4\"\n"
+    "    i=0; while [ ! -e \"$here/end\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+    "    case \"$3 $5\" in pull*/) ;; pull*) head -c 1000 /dev/zero > \"$5\" ;; esac ;;";
 
-QueueItemStatus onlyStatus(const AppState& state)
-{
+QueueItemStatus onlyStatus(const AppState& state) {
     return state.queue().first().status;
 }
 
@@ -29,24 +29,32 @@ QueueItemStatus onlyStatus(const AppState& state)
 class CopyExecutionTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void reportsMoveTheItemAndTheLabels()
-    {
+    void reportsMoveTheItemAndTheLabels() {
         ScriptADB adb(ScriptADB::connectedPhone(steppedCopy));
         QTemporaryDir local;
         auto state = AppState::designPreview();
         state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
         state->setMacPath(local.path());
-        const FileItem file{QUuid::createUuid(), QStringLiteral("a.bin"), QStringLiteral("/sdcard/a.bin"), false, 1000,
-                            std::nullopt, std::nullopt};
+        const FileItem file{QUuid::createUuid(),
+                            QStringLiteral("a.bin"),
+                            QStringLiteral("/sdcard/a.bin"),
+                            false,
+                            1000,
+                            std::nullopt,
+                            std::nullopt};
         state->setAndroidItems({file});
         state->selectItem(file, BrowserSide::android);
         auto copy = state->transferAndroidToMac();
 
         QTRY_COMPARE(onlyStatus(*state), QueueItemStatus::transferring(0.25, 250, 1000));
         const QRegularExpression speed(QStringLiteral("^[0-9.,]+ (B|KB|MB)/s$"));
-        QVERIFY2(speed.match(state->transferSpeedLabel()).hasMatch(), qPrintable(state->transferSpeedLabel()));
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(state->remainingLabel()).hasMatch());
-        QCOMPARE(state->queue().first().progressLabel(), formatByteCount(250) + QStringLiteral(" / ") + formatByteCount(1000));
+        QVERIFY2(speed.match(state->transferSpeedLabel()).hasMatch(),
+                 qPrintable(state->transferSpeedLabel()));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
+                    .match(state->remainingLabel())
+                    .hasMatch());
+        QCOMPARE(state->queue().first().progressLabel(),
+                 formatByteCount(250) + QStringLiteral(" / ") + formatByteCount(1000));
         QCOMPARE(state->queue().first().percentLabel(), QStringLiteral("25%"));
 
         adb.touch(QStringLiteral("go"));
@@ -60,21 +68,27 @@ private Q_SLOTS:
         QCOMPARE(state->macItems().size(), 1); // the receiving pane was reloaded
     }
 
-    void successWritesTheFinalLabels()
-    {
+    void successWritesTheFinalLabels() {
         // With a second item waiting the scheduler is still busy when the first ends, so the
         // labels written at its end stay visible.
-        ScriptADB adb(ScriptADB::connectedPhone(
-            "  *'pull /sdcard/wait'*) i=0; while [ ! -e \"$here/end\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done ;;\n"
-            "  *' pull '*) sleep 0.2; head -c 1000000 /dev/zero > \"$5\" ;;"));
+        ScriptADB adb(
+            ScriptADB::connectedPhone("  *'pull /sdcard/wait'*) i=0; while [ ! -e \"$here/end\" ] && [ $i "
+                                      "-lt 400 ]; do sleep 0.05; i=$((i+1)); done ;;\n"
+                                      "  *' pull '*) sleep 0.2; head -c 1000000 /dev/zero > \"$5\" ;;"));
         QTemporaryDir local;
         auto state = AppState::designPreview();
         state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
         state->setMacPath(local.path());
-        const FileItem waiting{QUuid::createUuid(), QStringLiteral("wait"), QStringLiteral("/sdcard/wait"), false, 5,
-                               std::nullopt, std::nullopt};
-        const FileItem big{QUuid::createUuid(), QStringLiteral("big"), QStringLiteral("/sdcard/big"), false, 1'000'000,
-                           std::nullopt, std::nullopt};
+        const FileItem waiting{QUuid::createUuid(),
+                               QStringLiteral("wait"),
+                               QStringLiteral("/sdcard/wait"),
+                               false,
+                               5,
+                               std::nullopt,
+                               std::nullopt};
+        const FileItem big{
+            QUuid::createUuid(), QStringLiteral("big"), QStringLiteral("/sdcard/big"), false, 1'000'000,
+            std::nullopt,        std::nullopt};
         state->setAndroidItems({waiting, big});
         state->selectAllVisible(BrowserSide::android);
         auto copies = state->transferAndroidToMac();
@@ -88,15 +102,19 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(copies));
     }
 
-    void folderReportsMoveOnlyTheFraction()
-    {
+    void folderReportsMoveOnlyTheFraction() {
         ScriptADB adb(ScriptADB::connectedPhone(steppedCopy));
         QTemporaryDir local;
         auto state = AppState::designPreview();
         state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
         state->setMacPath(local.path());
-        const FileItem folder{QUuid::createUuid(), QStringLiteral("DCIM"), QStringLiteral("/sdcard/DCIM"), true,
-                              std::nullopt, std::nullopt, std::nullopt};
+        const FileItem folder{QUuid::createUuid(),
+                              QStringLiteral("DCIM"),
+                              QStringLiteral("/sdcard/DCIM"),
+                              true,
+                              std::nullopt,
+                              std::nullopt,
+                              std::nullopt};
         state->setAndroidItems({folder});
         state->selectItem(folder, BrowserSide::android);
         auto copy = state->transferAndroidToMac();
@@ -109,22 +127,24 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(copy));
         QCOMPARE(onlyStatus(*state), QueueItemStatus::completed());
         // The folder went into the containing folder, so adb cannot nest it.
-        QVERIFY(adb.calls().contains(QStringLiteral("-s R58M123 pull /sdcard/DCIM ") + local.path() + QLatin1Char('/')));
+        QVERIFY(adb.calls().contains(QStringLiteral("-s R58M123 pull /sdcard/DCIM ") + local.path() +
+                                     QLatin1Char('/')));
     }
 
-    void unpluggedBeforeTheCopyStarts()
-    {
+    void unpluggedBeforeTheCopyStarts() {
         ScriptADB adb(ScriptADB::connectedPhone(
             "  *'-s \u2014 '*) echo \"error: device '\u2014' not found\" >&2; exit 1 ;;\n"
-            "  *' pull '*) i=0; while [ ! -e \"$here/end\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done ;;"));
+            "  *' pull '*) i=0; while [ ! -e \"$here/end\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); "
+            "done ;;"));
         QTemporaryDir local;
         auto state = AppState::designPreview();
         state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
         state->setMacPath(local.path());
         QList<FileItem> files;
-        for (const QString& name : {QStringLiteral("late"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
-            files.append({QUuid::createUuid(), name, QStringLiteral("/sdcard/") + name, false, 1, std::nullopt,
-                          std::nullopt});
+        for (const QString& name :
+             {QStringLiteral("late"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+            files.append({QUuid::createUuid(), name, QStringLiteral("/sdcard/") + name, false, 1,
+                          std::nullopt, std::nullopt});
         state->setAndroidItems(files);
         state->selectAllVisible(BrowserSide::android);
         auto copies = state->transferAndroidToMac(); // "late" waits for a free place

@@ -300,7 +300,8 @@ private Q_SLOTS:
         QTemporaryDir local;
         const QString source = local.filePath(u"Album"_s);
         for (int i = 0; i < 300; ++i)
-            TreeFiles::write(source + u"/%1/IMG_%2.jpg"_s.arg(i % 7).arg(i), TreeFiles::randomBytes(i * 97 % 5000));
+            TreeFiles::write(source + u"/%1/IMG_%2.jpg"_s.arg(i % 7).arg(i),
+                             TreeFiles::randomBytes(i * 97 % 5000));
         TreeFiles::write(source + u"/big.mov"_s, TreeFiles::randomBytes(2'400'000));
 
         AdbResult r = adb.adb(onDevice(device, u"push"_s, {source, u"/sdcard/"_s}));

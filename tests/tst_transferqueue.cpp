@@ -31,14 +31,13 @@ struct QueueFixture {
 
     explicit QueueFixture(const QStringList& names) { addPhoneFiles(names); }
 
-    void addPhoneFiles(const QStringList& names)
-    {
+    void addPhoneFiles(const QStringList& names) {
         state->setDevice({QStringLiteral("R58M123"), QStringLiteral("Pixel 7"), true, 0, 0});
         state->setMacPath(mac.path());
         QList<FileItem> items;
         for (const QString& name : names)
-            items.append({QUuid::createUuid(), name, QStringLiteral("/sdcard/") + name, false, 100, std::nullopt,
-                          std::nullopt});
+            items.append({QUuid::createUuid(), name, QStringLiteral("/sdcard/") + name, false, 100,
+                          std::nullopt, std::nullopt});
         state->setAndroidItems(items);
         for (const FileItem& item : items)
             state->selectItem(item, BrowserSide::android);
@@ -46,8 +45,7 @@ struct QueueFixture {
 
     void queueSelection() { state->transferAndroidToMac(); }
 
-    QStringList started() const
-    {
+    QStringList started() const {
         QFile log(adb.folder() + QStringLiteral("/started.log"));
         if (!log.open(QIODevice::ReadOnly))
             return {};
@@ -56,8 +54,7 @@ struct QueueFixture {
 
     void release(const QString& name) const { adb.touch(QStringLiteral("release-") + name); }
 
-    std::optional<QueueItemStatus> status(const QString& name) const
-    {
+    std::optional<QueueItemStatus> status(const QString& name) const {
         for (const QueueItem& item : state->queue())
             if (item.name == name)
                 return item.status;
@@ -73,8 +70,7 @@ using Case = QueueItemStatus::Case;
 class TransferQueueTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void fiveItemsRunThreeAtATimeLastFirst()
-    {
+    void fiveItemsRunThreeAtATimeLastFirst() {
         QueueFixture f({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
                         QStringLiteral("E")});
         f.queueSelection();
@@ -106,8 +102,7 @@ private Q_SLOTS:
         QCOMPARE(copied.readAll(), QByteArray("copy of A\n"));
     }
 
-    void aBurstOfCopiesEndsWithOneUpToDateListing()
-    {
+    void aBurstOfCopiesEndsWithOneUpToDateListing() {
         QStringList names;
         for (int i = 0; i < 30; ++i)
             names.append(QStringLiteral("f%1").arg(i));
@@ -125,8 +120,7 @@ private Q_SLOTS:
         QVERIFY(!f.state->isLoadingMac());
     }
 
-    void laterBatchWaitsForARunningCopyToEnd()
-    {
+    void laterBatchWaitsForARunningCopyToEnd() {
         QueueFixture f({QStringLiteral("a1"), QStringLiteral("a2")});
         f.queueSelection();
         QTRY_COMPARE(f.started().size(), 2);
@@ -149,9 +143,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.state->transferTaskRunning());
     }
 
-    void clearAndRemoveWhileRunning()
-    {
-        QueueFixture f({QStringLiteral("w1"), QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")});
+    void clearAndRemoveWhileRunning() {
+        QueueFixture f(
+            {QStringLiteral("w1"), QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")});
         f.queueSelection();
         QTRY_COMPARE(f.started().size(), 3);
         f.state->clearQueue();
@@ -172,8 +166,7 @@ private Q_SLOTS:
         QVERIFY(!f.started().contains(QStringLiteral("w1")));
     }
 
-    void failedCopyDoesNotStopTheQueue()
-    {
+    void failedCopyDoesNotStopTheQueue() {
         QueueFixture f({QStringLiteral("ok"), QStringLiteral("bad")});
         f.adb.touch(QStringLiteral("fail-bad"));
         f.queueSelection();
@@ -182,23 +175,23 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.state->transferTaskRunning());
         QCOMPARE(f.kind(QStringLiteral("ok")), Case::completed);
         QCOMPARE(*f.status(QStringLiteral("bad")),
-                 QueueItemStatus::failed(QStringLiteral("adb: error: failed to copy '/sdcard/bad' to '") + f.mac.path() +
-                                         QStringLiteral("/bad': remote couldn't create file: Permission denied")));
+                 QueueItemStatus::failed(
+                     QStringLiteral("adb: error: failed to copy '/sdcard/bad' to '") + f.mac.path() +
+                     QStringLiteral("/bad': remote couldn't create file: Permission denied")));
         QCOMPARE(f.state->remainingLabel(), QStringLiteral("\u2014"));
     }
 
-    void withoutPhoneNothingIsQueued()
-    {
+    void withoutPhoneNothingIsQueued() {
         QueueFixture f({QStringLiteral("a")});
         f.state->setDevice(AndroidDevice::disconnectedPlaceholder());
         f.queueSelection();
-        QCOMPARE(f.state->deviceStatusMessage(), std::optional(QStringLiteral("Connect an Android device to transfer.")));
+        QCOMPARE(f.state->deviceStatusMessage(),
+                 std::optional(QStringLiteral("Connect an Android device to transfer.")));
         QVERIFY(f.state->queue().isEmpty());
         QCOMPARE(f.state->androidSelectedIDs().size(), 1);
     }
 
-    void hiddenSelectionQueuesNothingAndKeepsSelection()
-    {
+    void hiddenSelectionQueuesNothingAndKeepsSelection() {
         QueueFixture f({QStringLiteral("a.txt")});
         f.state->setAndroidSearchText(QStringLiteral("zzz"));
         f.queueSelection();
@@ -206,18 +199,20 @@ private Q_SLOTS:
         QCOMPARE(f.state->androidSelectedIDs().size(), 1);
     }
 
-    void destinations_data()
-    {
+    void destinations_data() {
         QTest::addColumn<bool>("toMac");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("to a local folder") << true << "/tmp/Desktop" << "/tmp/Desktop/a.txt";
-        QTest::newRow("to the local root") << true << "/" << "/a.txt";
-        QTest::newRow("to a phone folder") << false << "/sdcard/DCIM/" << "/sdcard/DCIM/a.txt";
-        QTest::newRow("to the phone root") << false << "/" << "/a.txt";
+        QTest::newRow("to a local folder") << true << "/tmp/Desktop"
+                                           << "/tmp/Desktop/a.txt";
+        QTest::newRow("to the local root") << true << "/"
+                                           << "/a.txt";
+        QTest::newRow("to a phone folder") << false << "/sdcard/DCIM/"
+                                           << "/sdcard/DCIM/a.txt";
+        QTest::newRow("to the phone root") << false << "/"
+                                           << "/a.txt";
     }
-    void destinations()
-    {
+    void destinations() {
         QFETCH(bool, toMac);
         QFETCH(QString, folder);
         QFETCH(QString, expected);
@@ -226,8 +221,9 @@ private Q_SLOTS:
         ScriptADB adb(ScriptADB::connectedPhone(heldCopies));
         auto state = AppState::designPreview();
         state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
-        const FileItem item{QUuid::createUuid(), QStringLiteral("a.txt"), QStringLiteral("/x/a.txt"), false, 5,
-                            std::nullopt, std::nullopt};
+        const FileItem item{
+            QUuid::createUuid(), QStringLiteral("a.txt"), QStringLiteral("/x/a.txt"), false, 5, std::nullopt,
+            std::nullopt};
         if (toMac) {
             state->setMacPath(folder);
             state->setAndroidItems({item});
@@ -250,8 +246,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!state->transferTaskRunning());
     }
 
-    void destroyedStateLetsRunningCopiesFinish()
-    {
+    void destroyedStateLetsRunningCopiesFinish() {
         auto f = std::make_unique<QueueFixture>(QStringList{QStringLiteral("x"), QStringLiteral("y")});
         f->queueSelection();
         QTRY_COMPARE(f->started().size(), 2);

@@ -17,16 +17,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QStringList names(const QList<FileItem>& items)
-{
+QStringList names(const QList<FileItem>& items) {
     QStringList result;
     for (const FileItem& item : items)
         result.append(item.name);
     return result;
 }
 
-std::optional<QueueItemStatus> statusOf(const AppState& state, const QString& name)
-{
+std::optional<QueueItemStatus> statusOf(const AppState& state, const QString& name) {
     for (const QueueItem& item : state.queue())
         if (item.name == name)
             return item.status;
@@ -38,8 +36,7 @@ std::optional<QueueItemStatus> statusOf(const AppState& state, const QString& na
 class WindowEndToEndTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void startupFindsThePhoneAndPollsIt()
-    {
+    void startupFindsThePhoneAndPollsIt() {
         phonesim::AdbFixture fixture; // also a private HOME: the state's home folder
         TreeFiles::write(fixture.home() + QStringLiteral("/notes.txt"), "hello");
         phonesim::Device& phone = fixture.addDevice({QStringLiteral("Pixel 8"), {}, 32'000'000'000, {}, 0});
@@ -56,7 +53,8 @@ private Q_SLOTS:
         QCOMPARE(state->device().name, QStringLiteral("Pixel 8"));
         QCOMPARE(state->device().totalBytes, 32'000'000'000 / 1024 * 1024);
         QVERIFY(names(state->macItems()).contains(QStringLiteral("notes.txt")));
-        QTRY_COMPARE(names(state->androidItems()), (QStringList{QStringLiteral("DCIM"), QStringLiteral("Download")}));
+        QTRY_COMPARE(names(state->androidItems()),
+                     (QStringList{QStringLiteral("DCIM"), QStringLiteral("Download")}));
         QTRY_VERIFY(!state->isRefreshingDevice());
 
         // Unplugged: the next poll shows the placeholder and an empty phone pane.
@@ -83,23 +81,22 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 2500);
     }
 
-    void hungAdbTimesOutAndThePollGoesOn()
-    {
+    void hungAdbTimesOutAndThePollGoesOn() {
         ADBClient::setQueryTimeout(1s);
         ScriptADB adb(ScriptADB::connectedPhone("  devices) sleep 600 ;;"));
         auto state = AppState::designPreview();
         auto cancellation = std::make_shared<CancellationToken>();
         auto startup = runStartupSequence(state.get(), cancellation);
         QTRY_COMPARE_WITH_TIMEOUT(state->deviceStatusMessage(),
-                                  std::optional(QStringLiteral("adb did not respond within 1 seconds.")), 5000);
+                                  std::optional(QStringLiteral("adb did not respond within 1 seconds.")),
+                                  5000);
         QTRY_VERIFY_WITH_TIMEOUT(adb.calls().size() >= 2, 8000); // the poll went on after the time-out
         cancellation->cancel();
         QCoro::waitFor(std::move(startup));
         ADBClient::setQueryTimeout(60s);
     }
 
-    void copiesRoundTripThroughTheQueue()
-    {
+    void copiesRoundTripThroughTheQueue() {
         phonesim::AdbFixture fixture;
         phonesim::Device& phone = fixture.addDevice();
         const QString store = phone.storagePath();
@@ -116,7 +113,8 @@ private Q_SLOTS:
         QCoro::waitFor(state->refreshDevice(true));
         QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Music")));
         QCOMPARE(names(state->androidItems()),
-                 (QStringList{QStringLiteral("Album"), QStringLiteral("it's.txt"), QStringLiteral("song one.mp3")}));
+                 (QStringList{QStringLiteral("Album"), QStringLiteral("it's.txt"),
+                              QStringLiteral("song one.mp3")}));
 
         // Phone to computer: a folder and two files.
         state->selectAllVisible(BrowserSide::android);
@@ -124,13 +122,15 @@ private Q_SLOTS:
         auto toMac = state->transferAndroidToMac();
         QCOMPARE(state->queue().size(), 3);
         bool sawProgress = false;
-        QTRY_VERIFY_WITH_TIMEOUT((sawProgress = sawProgress || [&] {
-                                      const auto status = statusOf(*state, QStringLiteral("song one.mp3"));
-                                      return status->isTransferring() && status->fraction > 0;
-                                  }(),
-                                  statusOf(*state, QStringLiteral("song one.mp3"))->kind ==
-                                      QueueItemStatus::Case::completed),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (
+                sawProgress = sawProgress ||
+                              [&] {
+                                  const auto status = statusOf(*state, QStringLiteral("song one.mp3"));
+                                  return status->isTransferring() && status->fraction > 0;
+                              }(),
+                statusOf(*state, QStringLiteral("song one.mp3"))->kind == QueueItemStatus::Case::completed),
+            20000);
         QCoro::waitFor(std::move(toMac));
         phone.setThrottle(0);
         QVERIFY(sawProgress);
@@ -163,11 +163,11 @@ private Q_SLOTS:
         backup.remove(QStringLiteral(".keep"));
         QCOMPARE(backup, TreeFiles::contents(local.path()));
         QCOMPARE(names(state->androidItems()),
-                 (QStringList{QStringLiteral("Album"), QStringLiteral("it's.txt"), QStringLiteral("song one.mp3")}));
+                 (QStringList{QStringLiteral("Album"), QStringLiteral("it's.txt"),
+                              QStringLiteral("song one.mp3")}));
     }
 
-    void failedCopiesLeaveTheRestRunning()
-    {
+    void failedCopiesLeaveTheRestRunning() {
         phonesim::AdbFixture fixture;
         phonesim::Device& phone = fixture.addDevice();
         const QString store = phone.storagePath();
@@ -206,7 +206,8 @@ private Q_SLOTS:
         const QueueItemStatus cut = *statusOf(*state, QStringLiteral("slow.bin"));
         QCOMPARE(cut.kind, QueueItemStatus::Case::failed);
         QVERIFY(!cut.message.isEmpty());
-        QVERIFY(!QFileInfo::exists(local.path() + QStringLiteral("/slow.bin"))); // adb removes a partial target
+        QVERIFY(
+            !QFileInfo::exists(local.path() + QStringLiteral("/slow.bin"))); // adb removes a partial target
     }
 };
 

@@ -21,21 +21,18 @@ const QByteArray phoneListing = "total 8\n"
                                 "drwxrwx--x 4 root everybody 3488 2024-01-05 13:45 DCIM\n"
                                 "-rw-rw---- 1 u0_a1 everybody 1024 2024-02-29 08:05 song.mp3\n";
 
-void writeFile(const QString& path, const QByteArray& contents)
-{
+void writeFile(const QString& path, const QByteArray& contents) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(contents);
 }
 
 // Runs a coroutine of the state to its end on the test's event loop.
-template <typename Task> void finish(Task&& task)
-{
+template <typename Task> void finish(Task&& task) {
     QCoro::waitFor(std::forward<Task>(task));
 }
 
-QStringList names(const QList<FileItem>& items)
-{
+QStringList names(const QList<FileItem>& items) {
     QStringList result;
     for (const FileItem& item : items)
         result.append(item.name);
@@ -47,13 +44,9 @@ QStringList names(const QList<FileItem>& items)
 class WindowStateTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-    }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void refreshFindsPhoneAndListsSelectedShortcut()
-    {
+    void refreshFindsPhoneAndListsSelectedShortcut() {
         ScriptADB adb(ScriptADB::connectedPhone());
         writeFile(adb.folder() + QStringLiteral("/ls.txt"), phoneListing);
         auto state = AppState::designPreview();
@@ -65,7 +58,8 @@ private Q_SLOTS:
                                                  976562LL * 1024, 3906250LL * 1024}));
         QVERIFY(!state->deviceStatusMessage());
         QCOMPARE(state->androidCurrentPath(), QStringLiteral("/sdcard/DCIM"));
-        QCOMPARE(names(state->androidItems()), (QStringList{QStringLiteral("DCIM"), QStringLiteral("song.mp3")}));
+        QCOMPARE(names(state->androidItems()),
+                 (QStringList{QStringLiteral("DCIM"), QStringLiteral("song.mp3")}));
         QCOMPARE(spinner.count(), 2);
         QVERIFY(!state->isRefreshingDevice());
         QVERIFY(adb.calls().contains(QStringLiteral("-s R58M123 shell ls -la '/sdcard/DCIM/'")));
@@ -78,11 +72,11 @@ private Q_SLOTS:
         QVERIFY(!adb.calls().mid(callsBefore).join(QLatin1Char('\n')).contains(QStringLiteral("ls -la")));
     }
 
-    void unpluggedPhoneShowsPlaceholderAndComesBack()
-    {
-        ScriptADB adb(ScriptADB::connectedPhone("  devices) [ -e \"$here/unplugged\" ] && "
-                                            "{ echo 'List of devices attached'; exit 0; }\n"
-                                            "    printf 'List of devices attached\\nR58M123\\tdevice\\n' ;;"));
+    void unpluggedPhoneShowsPlaceholderAndComesBack() {
+        ScriptADB adb(
+            ScriptADB::connectedPhone("  devices) [ -e \"$here/unplugged\" ] && "
+                                      "{ echo 'List of devices attached'; exit 0; }\n"
+                                      "    printf 'List of devices attached\\nR58M123\\tdevice\\n' ;;"));
         writeFile(adb.folder() + QStringLiteral("/ls.txt"), phoneListing);
         auto state = AppState::designPreview();
         finish(state->refreshDevice(false));
@@ -102,9 +96,9 @@ private Q_SLOTS:
         QCOMPARE(state->androidItems().size(), 2);
     }
 
-    void spinnerGuard()
-    {
-        ScriptADB adb(ScriptADB::connectedPhone("  devices) sleep 0.5; printf 'List of devices attached\\n' ;;"));
+    void spinnerGuard() {
+        ScriptADB adb(
+            ScriptADB::connectedPhone("  devices) sleep 0.5; printf 'List of devices attached\\n' ;;"));
         auto state = AppState::designPreview();
         auto first = state->refreshDevice(true);
         QVERIFY(state->isRefreshingDevice());
@@ -115,9 +109,9 @@ private Q_SLOTS:
         QCOMPARE(adb.calls(), QStringList{QStringLiteral("devices")});
     }
 
-    void blockingWorkNeverRunsOnTheGuiThread()
-    {
-        ScriptADB adb(ScriptADB::connectedPhone("  devices) sleep 2; printf 'List of devices attached\\n' ;;"));
+    void blockingWorkNeverRunsOnTheGuiThread() {
+        ScriptADB adb(
+            ScriptADB::connectedPhone("  devices) sleep 2; printf 'List of devices attached\\n' ;;"));
         auto state = AppState::designPreview();
         int ticks = 0;
         QTimer timer;
@@ -130,35 +124,46 @@ private Q_SLOTS:
         QVERIFY2(ticks >= 20, qPrintable(QStringLiteral("only %1 timer ticks in 2 s").arg(ticks)));
     }
 
-    void destroyedWhileSuspended_data()
-    {
+    void destroyedWhileSuspended_data() {
         QTest::addColumn<int>("operation");
         QTest::newRow("refresh") << 0;
         QTest::newRow("phone listing") << 1;
         QTest::newRow("preview fetch") << 2;
         QTest::newRow("local listing") << 3;
     }
-    void destroyedWhileSuspended()
-    {
+    void destroyedWhileSuspended() {
         QFETCH(int, operation);
-        ScriptADB adb(ScriptADB::connectedPhone("  devices|*'ls -la'*|*' pull '*) sleep 0.4; "
-                                            "printf 'List of devices attached\\nR58M123\\tdevice\\n' ;;"));
+        ScriptADB adb(
+            ScriptADB::connectedPhone("  devices|*'ls -la'*|*' pull '*) sleep 0.4; "
+                                      "printf 'List of devices attached\\nR58M123\\tdevice\\n' ;;"));
         auto state = AppState::designPreview();
         state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
-        const FileItem photo{QUuid::createUuid(), QStringLiteral("a.jpg"), QStringLiteral("/sdcard/a.jpg"), false, 3,
-                             std::nullopt, std::nullopt};
+        const FileItem photo{QUuid::createUuid(),
+                             QStringLiteral("a.jpg"),
+                             QStringLiteral("/sdcard/a.jpg"),
+                             false,
+                             3,
+                             std::nullopt,
+                             std::nullopt};
         switch (operation) {
-        case 0: state->refreshDevice(true); break;
-        case 1: state->browseAndroid(QStringLiteral("/sdcard")); break;
-        case 2: state->openAndroidFile(photo); break;
-        case 3: state->browseMac(QDir::tempPath()); break;
+        case 0:
+            state->refreshDevice(true);
+            break;
+        case 1:
+            state->browseAndroid(QStringLiteral("/sdcard"));
+            break;
+        case 2:
+            state->openAndroidFile(photo);
+            break;
+        case 3:
+            state->browseMac(QDir::tempPath());
+            break;
         }
         state.reset();
         QTest::qWait(700); // the background work ends and its results find no state
     }
 
-    void browseMacResolvesAndReportsFreeSpace()
-    {
+    void browseMacResolvesAndReportsFreeSpace() {
         QTemporaryDir home;
         writeFile(home.path() + QStringLiteral("/b.txt"), "12345");
         QDir(home.path()).mkdir(QStringLiteral("Alpha"));
@@ -178,8 +183,7 @@ private Q_SLOTS:
         QCOMPARE(state->macAvailableLabel(), QStringLiteral("\u2014"));
     }
 
-    void browseAndroidResetsThePane()
-    {
+    void browseAndroidResetsThePane() {
         ScriptADB adb(ScriptADB::connectedPhone());
         writeFile(adb.folder() + QStringLiteral("/ls.txt"), phoneListing);
         auto state = AppState::designPreview();
@@ -189,7 +193,8 @@ private Q_SLOTS:
 
         // Without a phone the pane is emptied with a message and no loading.
         finish(state->browseAndroid(QStringLiteral("/sdcard/")));
-        QCOMPARE(state->androidBrowseError(), std::optional(QStringLiteral("Connect an Android device to browse storage.")));
+        QCOMPARE(state->androidBrowseError(),
+                 std::optional(QStringLiteral("Connect an Android device to browse storage.")));
         QVERIFY(!state->isLoadingAndroid());
         QCOMPARE(state->selectedShortcutID(), std::optional(state->shortcuts().first().id));
         QCOMPARE(state->androidSearchText(), QString());
@@ -199,19 +204,24 @@ private Q_SLOTS:
         finish(state->browseAndroid(QStringLiteral("/sdcard/DCIM/Camera")));
         QCOMPARE(state->androidCurrentPath(), QStringLiteral("/sdcard/DCIM/Camera"));
         QCOMPARE(state->androidPathSegments(),
-                 (QStringList{QStringLiteral("Internal Storage"), QStringLiteral("DCIM"), QStringLiteral("Camera")}));
+                 (QStringList{QStringLiteral("Internal Storage"), QStringLiteral("DCIM"),
+                              QStringLiteral("Camera")}));
         QCOMPARE(state->selectedShortcutID(), std::optional(state->shortcuts().first().id)); // kept
         QVERIFY(!state->androidBrowseError());
         QCOMPARE(state->androidItems().size(), 2);
     }
 
-    void openPhoneFileUsesThePreviewCache()
-    {
+    void openPhoneFileUsesThePreviewCache() {
         ScriptADB adb(ScriptADB::connectedPhone("  *' pull '*) echo \"copy $(date +%N)\" > \"$5\" ;;"));
         auto state = AppState::designPreview();
         state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
-        const FileItem photo{QUuid::createUuid(), QStringLiteral("a.jpg"), QStringLiteral("/sdcard/DCIM/a.jpg"), false,
-                             3, std::nullopt, std::nullopt};
+        const FileItem photo{QUuid::createUuid(),
+                             QStringLiteral("a.jpg"),
+                             QStringLiteral("/sdcard/DCIM/a.jpg"),
+                             false,
+                             3,
+                             std::nullopt,
+                             std::nullopt};
         finish(state->openAndroidFile(photo));
         const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                                  QStringLiteral("/davaderoro/previews/sdcard_DCIM_a.jpg/a.jpg");
@@ -230,38 +240,41 @@ private Q_SLOTS:
 
         state->setDevice(AndroidDevice::disconnectedPlaceholder());
         finish(state->openAndroidFile(photo));
-        QCOMPARE(state->androidBrowseError(), std::optional(QStringLiteral("Connect an Android device to open files.")));
+        QCOMPARE(state->androidBrowseError(),
+                 std::optional(QStringLiteral("Connect an Android device to open files.")));
     }
 
-    void previewFolderNames_data()
-    {
+    void previewFolderNames_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("phone file") << "/sdcard/DCIM/a.jpg" << "sdcard_DCIM_a.jpg";
-        QTest::newRow("slashes and underscores") << "/_/__/" << "root";
-        QTest::newRow("cannot climb") << "/.." << "root";
-        QTest::newRow("dots inside stay") << "/sdcard/../x" << "sdcard_.._x";
+        QTest::newRow("phone file") << "/sdcard/DCIM/a.jpg"
+                                    << "sdcard_DCIM_a.jpg";
+        QTest::newRow("slashes and underscores") << "/_/__/"
+                                                 << "root";
+        QTest::newRow("cannot climb") << "/.."
+                                      << "root";
+        QTest::newRow("dots inside stay") << "/sdcard/../x"
+                                          << "sdcard_.._x";
     }
-    void previewFolderNames()
-    {
+    void previewFolderNames() {
         QFETCH(QString, path);
         QFETCH(QString, expected);
         QCOMPARE(AppState::previewFolderName(path), expected);
     }
 
-    void newFolderAlert()
-    {
+    void newFolderAlert() {
         QTemporaryDir home;
         auto state = AppState::designPreview();
         finish(state->browseMac(home.path()));
         Dialogs::TextAlert shown;
         Dialogs::TextAlertResponse answer{0, QStringLiteral("  Holiday \n")};
-        Dialogs::setTextAlertPresenter([&](Dialogs::TextAlert alert) -> QCoro::Task<Dialogs::TextAlertResponse> {
-            shown = alert;
-            // A copy: GCC 12 moves from a captured variable named in co_return.
-            const Dialogs::TextAlertResponse reply = answer;
-            co_return reply;
-        });
+        Dialogs::setTextAlertPresenter(
+            [&](Dialogs::TextAlert alert) -> QCoro::Task<Dialogs::TextAlertResponse> {
+                shown = alert;
+                // A copy: GCC 12 moves from a captured variable named in co_return.
+                const Dialogs::TextAlertResponse reply = answer;
+                co_return reply;
+            });
         finish(state->createMacFolder());
         QCOMPARE(shown.messageText, QStringLiteral("New Folder"));
         QCOMPARE(shown.informativeText, QStringLiteral("Enter a name for the new folder:"));
@@ -276,12 +289,14 @@ private Q_SLOTS:
 
         state->setMacBrowseError(std::nullopt);
         for (const Dialogs::TextAlertResponse& nothing :
-             {Dialogs::TextAlertResponse{1, QStringLiteral("Other")}, Dialogs::TextAlertResponse{0, QStringLiteral("  ")},
+             {Dialogs::TextAlertResponse{1, QStringLiteral("Other")},
+              Dialogs::TextAlertResponse{0, QStringLiteral("  ")},
               Dialogs::TextAlertResponse{-1, QStringLiteral("Other")}}) {
             answer = nothing;
             finish(state->createMacFolder());
         }
-        QCOMPARE(QDir(home.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Holiday")});
+        QCOMPARE(QDir(home.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Holiday")});
         QVERIFY(!state->macBrowseError());
         Dialogs::setTextAlertPresenter({});
     }

@@ -2,13 +2,11 @@
 
 ADBError::ADBError(Kind kind, const QString& message)
     : m_kind(kind)
-    , m_message(message)
-{
+    , m_message(message) {
     m_what = description().toUtf8();
 }
 
-QString ADBError::description() const
-{
+QString ADBError::description() const {
     switch (m_kind) {
     case Kind::executionFailed:
     case Kind::parseFailed:

@@ -24,7 +24,9 @@ public:
     void raise() const override { throw *this; }
     ADBError* clone() const override { return new ADBError(*this); }
 
-    bool operator==(const ADBError& other) const { return m_kind == other.m_kind && m_message == other.m_message; }
+    bool operator==(const ADBError& other) const {
+        return m_kind == other.m_kind && m_message == other.m_message;
+    }
 
 private:
     ADBError(Kind kind, const QString& message);

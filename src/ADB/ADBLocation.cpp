@@ -9,16 +9,14 @@
 
 namespace {
 
-bool isExecutableFile(const QString& path)
-{
+bool isExecutableFile(const QString& path) {
     const QFileInfo info(path);
     return info.exists() && !info.isDir() && ::access(QFile::encodeName(path).constData(), X_OK) == 0;
 }
 
 } // namespace
 
-std::optional<QString> ADBClient::bundledADBPath()
-{
+std::optional<QString> ADBClient::bundledADBPath() {
     const QString adbInFolder = QStringLiteral("platform-tools/adb");
     const auto resources = BundleInfo::resourcesPath();
     const std::optional<QString> candidates[] = {
@@ -32,8 +30,7 @@ std::optional<QString> ADBClient::bundledADBPath()
     return std::nullopt;
 }
 
-std::optional<QString> ADBClient::resolveADBPath()
-{
+std::optional<QString> ADBClient::resolveADBPath() {
     if (auto bundled = bundledADBPath())
         return bundled;
     const QString knownPlaces[] = {
@@ -57,8 +54,7 @@ std::optional<QString> ADBClient::resolveADBPath()
     return std::nullopt;
 }
 
-QProcessEnvironment ADBClient::augmentedEnvironment()
-{
+QProcessEnvironment ADBClient::augmentedEnvironment() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QStringList folders{QStringLiteral("/opt/homebrew/bin"), QStringLiteral("/usr/local/bin")};
     if (auto bundled = bundledADBPath())

@@ -9,19 +9,17 @@ namespace {
 std::atomic<std::chrono::milliseconds::rep> queryTimeoutMs{60'000};
 } // namespace
 
-std::chrono::milliseconds ADBClient::queryTimeout()
-{
+std::chrono::milliseconds ADBClient::queryTimeout() {
     return std::chrono::milliseconds(queryTimeoutMs.load());
 }
 
-void ADBClient::setQueryTimeout(std::chrono::milliseconds timeout)
-{
+void ADBClient::setQueryTimeout(std::chrono::milliseconds timeout) {
     queryTimeoutMs.store(timeout.count());
 }
 
 QString ADBClient::runProcess(const QString& executable, const QStringList& arguments,
-                              const QProcessEnvironment& environment, std::optional<std::chrono::milliseconds> timeout)
-{
+                              const QProcessEnvironment& environment,
+                              std::optional<std::chrono::milliseconds> timeout) {
     QProcess process;
     process.setProgram(executable);
     process.setArguments(arguments);
@@ -37,7 +35,8 @@ QString ADBClient::runProcess(const QString& executable, const QStringList& argu
         process.kill();
         process.waitForFinished(-1);
         const double seconds = timeout ? static_cast<double>(timeout->count()) / 1000.0 : 0;
-        throw ADBError::executionFailed(QStringLiteral("adb did not respond within %1 seconds.").arg(seconds));
+        throw ADBError::executionFailed(
+            QStringLiteral("adb did not respond within %1 seconds.").arg(seconds));
     }
 
     const QString output = decodeUtf8(process.readAllStandardOutput());
@@ -50,8 +49,7 @@ QString ADBClient::runProcess(const QString& executable, const QStringList& argu
     throw ADBError::executionFailed(QStringLiteral("adb exited with ") + QString::number(process.exitCode()));
 }
 
-QString ADBClient::runADB(const QStringList& arguments)
-{
+QString ADBClient::runADB(const QStringList& arguments) {
     const auto adb = resolveADBPath();
     if (!adb)
         throw ADBError::adbNotFound();

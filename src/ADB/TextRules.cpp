@@ -7,24 +7,20 @@
 
 namespace {
 
-bool isLineBreak(QChar c)
-{
+bool isLineBreak(QChar c) {
     const char16_t u = c.unicode();
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-bool isFirstSet(QChar c)
-{
+bool isFirstSet(QChar c) {
     return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
 }
 
-bool isSecondSet(QChar c)
-{
+bool isSecondSet(QChar c) {
     return isFirstSet(c) || isLineBreak(c);
 }
 
-template <typename Predicate> QStringView trimmed(QStringView text, Predicate inSet)
-{
+template <typename Predicate> QStringView trimmed(QStringView text, Predicate inSet) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && inSet(text[begin]))
@@ -35,13 +31,11 @@ template <typename Predicate> QStringView trimmed(QStringView text, Predicate in
 }
 
 // QChar::isSpace is exactly Unicode's White_Space: 9-13, 0x20, 0x85 and the Z categories.
-bool isWordSeparator(QChar c)
-{
+bool isWordSeparator(QChar c) {
     return c.isSpace();
 }
 
-template <typename Predicate> QList<QStringView> split(QStringView text, Predicate isSeparator)
-{
+template <typename Predicate> QList<QStringView> split(QStringView text, Predicate isSeparator) {
     QList<QStringView> parts;
     parts.reserve(16); // a listing line has nine or so words; growing one by one cost more
     qsizetype start = -1;
@@ -59,8 +53,7 @@ template <typename Predicate> QList<QStringView> split(QStringView text, Predica
     return parts;
 }
 
-QStringList toStrings(const QList<QStringView>& views)
-{
+QStringList toStrings(const QList<QStringView>& views) {
     QStringList strings;
     strings.reserve(views.size());
     for (QStringView view : views)
@@ -70,44 +63,36 @@ QStringList toStrings(const QList<QStringView>& views)
 
 } // namespace
 
-QList<QStringView> ADBClient::splitLineViews(QStringView text)
-{
+QList<QStringView> ADBClient::splitLineViews(QStringView text) {
     // Lambdas rather than function pointers, so that the test is inlined into the loop.
     return split(text, [](QChar c) { return isLineBreak(c); });
 }
 
-QList<QStringView> ADBClient::splitWordViews(QStringView text)
-{
+QList<QStringView> ADBClient::splitWordViews(QStringView text) {
     return split(text, [](QChar c) { return isWordSeparator(c); });
 }
 
-QStringView ADBClient::trimWhitespaceView(QStringView text)
-{
+QStringView ADBClient::trimWhitespaceView(QStringView text) {
     return trimmed(text, isFirstSet);
 }
 
-QStringList ADBClient::splitLines(QStringView text)
-{
+QStringList ADBClient::splitLines(QStringView text) {
     return toStrings(splitLineViews(text));
 }
 
-QStringList ADBClient::splitWords(QStringView text)
-{
+QStringList ADBClient::splitWords(QStringView text) {
     return toStrings(splitWordViews(text));
 }
 
-QString ADBClient::trimWhitespace(QStringView text)
-{
+QString ADBClient::trimWhitespace(QStringView text) {
     return trimWhitespaceView(text).toString();
 }
 
-QString ADBClient::trimWhitespaceAndNewlines(QStringView text)
-{
+QString ADBClient::trimWhitespaceAndNewlines(QStringView text) {
     return trimmed(text, isSecondSet).toString();
 }
 
-std::optional<qint64> ADBClient::parseDecimal(QStringView word)
-{
+std::optional<qint64> ADBClient::parseDecimal(QStringView word) {
     qsizetype i = 0;
     bool negative = false;
     if (!word.isEmpty() && (word[0] == QLatin1Char('+') || word[0] == QLatin1Char('-'))) {
@@ -136,8 +121,7 @@ std::optional<qint64> ADBClient::parseDecimal(QStringView word)
     return value;
 }
 
-QString ADBClient::decodeUtf8(const QByteArray& bytes)
-{
+QString ADBClient::decodeUtf8(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
@@ -145,8 +129,7 @@ QString ADBClient::decodeUtf8(const QByteArray& bytes)
     return text;
 }
 
-QString ADBClient::normalizePath(const QString& path)
-{
+QString ADBClient::normalizePath(const QString& path) {
     QString result = trimWhitespaceAndNewlines(path);
     if (result.isEmpty())
         return QStringLiteral("/sdcard");
@@ -155,8 +138,7 @@ QString ADBClient::normalizePath(const QString& path)
     return result;
 }
 
-QString ADBClient::shellQuote(const QString& text)
-{
+QString ADBClient::shellQuote(const QString& text) {
     QString inner = text;
     inner.replace(QLatin1Char('\''), QLatin1String("'\\''"));
     return QLatin1Char('\'') + inner + QLatin1Char('\'');

@@ -16,8 +16,7 @@ constexpr auto searchDelay = 400ms;
 constexpr int searchResultLimit = 200;
 const auto searchRoot = QStringLiteral("/sdcard");
 
-bool localizedCaseInsensitiveContains(const QString& text, const QString& query)
-{
+bool localizedCaseInsensitiveContains(const QString& text, const QString& query) {
     // Case folding under the user's locale; toLower of the system locale handles the
     // locale-specific mappings (Turkish dotted i and the like).
     const QLocale locale = QLocale::system();
@@ -26,13 +25,11 @@ bool localizedCaseInsensitiveContains(const QString& text, const QString& query)
 
 } // namespace
 
-QString AppState::androidSearchQuery() const
-{
+QString AppState::androidSearchQuery() const {
     return ADBClient::trimWhitespaceAndNewlines(m_androidSearchText);
 }
 
-QList<FileItem> AppState::displayedAndroidItems() const
-{
+QList<FileItem> AppState::displayedAndroidItems() const {
     const QString query = androidSearchQuery();
     if (query.isEmpty())
         return m_androidItems;
@@ -45,13 +42,11 @@ QList<FileItem> AppState::displayedAndroidItems() const
     return shown;
 }
 
-bool AppState::isAndroidEverywhereSearchActive() const
-{
+bool AppState::isAndroidEverywhereSearchActive() const {
     return m_androidSearchScope == AndroidSearchScope::everywhere && !androidSearchQuery().isEmpty();
 }
 
-void AppState::scheduleAndroidSearch()
-{
+void AppState::scheduleAndroidSearch() {
     if (m_androidSearchTask)
         m_androidSearchTask->cancel();
     const QString query = androidSearchQuery();
@@ -74,14 +69,15 @@ void AppState::scheduleAndroidSearch()
     setIsSearchingAndroid(false);
 }
 
-QCoro::Task<> AppState::runAndroidSearch(std::shared_ptr<CancellationToken> token, QString serial, QString query)
-{
+QCoro::Task<> AppState::runAndroidSearch(std::shared_ptr<CancellationToken> token, QString serial,
+                                         QString query) {
     QPointer<AppState> self(this);
     co_await token->sleep(searchDelay);
     if (token->isCancelled() || !self)
         co_return;
 
-    auto search = inBackground([serial, query] { return ADBClient::search(serial, searchRoot, query, searchResultLimit); });
+    auto search = inBackground(
+        [serial, query] { return ADBClient::search(serial, searchRoot, query, searchResultLimit); });
     const auto results = co_await search;
     if (token->isCancelled() || !self)
         co_return;
@@ -96,8 +92,7 @@ QCoro::Task<> AppState::runAndroidSearch(std::shared_ptr<CancellationToken> toke
     setIsSearchingAndroid(false);
 }
 
-void AppState::clearAndroidSearch()
-{
+void AppState::clearAndroidSearch() {
     if (m_androidSearchTask)
         m_androidSearchTask->cancel();
     setAndroidSearchText(QString());

@@ -7,8 +7,7 @@
 
 namespace {
 // Stores the value and reports whether observers must be told.
-template <typename T> bool assign(T& field, const T& value)
-{
+template <typename T> bool assign(T& field, const T& value) {
     if (field == value)
         return false;
     field = value;
@@ -30,19 +29,15 @@ AppState::AppState(InitialValues initial, QObject* parent)
     , m_transferSpeedLabel(std::move(initial.transferSpeedLabel))
     , m_remainingLabel(std::move(initial.remainingLabel))
     , m_macAvailableLabel(std::move(initial.macAvailableLabel))
-    , m_shortcuts(std::move(initial.shortcuts))
-{
-}
+    , m_shortcuts(std::move(initial.shortcuts)) {}
 
-AppState::~AppState()
-{
+AppState::~AppState() {
     // A pending search must never outlive its window's state.
     if (m_androidSearchTask)
         m_androidSearchTask->cancel();
 }
 
-std::unique_ptr<AppState> AppState::designPreview(QObject* parent)
-{
+std::unique_ptr<AppState> AppState::designPreview(QObject* parent) {
     InitialValues initial;
     initial.shortcuts = MockData::shortcuts();
     if (!initial.shortcuts.isEmpty())
@@ -51,15 +46,13 @@ std::unique_ptr<AppState> AppState::designPreview(QObject* parent)
     return std::make_unique<AppState>(std::move(initial), parent);
 }
 
-void AppState::registerQmlType()
-{
+void AppState::registerQmlType() {
     qmlRegisterUncreatableType<AppState>("Pellora", 1, 0, "AppState",
                                          QStringLiteral("The window creates its state; views receive it."));
 }
 
 #define PELLORA_SETTER(Type, field, Setter)                                                                  \
-    void AppState::Setter(Type value)                                                                        \
-    {                                                                                                        \
+    void AppState::Setter(Type value) {                                                                      \
         if (assign(m_##field, value))                                                                        \
             Q_EMIT field##Changed();                                                                         \
     }
@@ -95,14 +88,12 @@ PELLORA_SETTER(const QString&, macAvailableLabel, setMacAvailableLabel)
 
 #undef PELLORA_SETTER
 
-void AppState::editQueue(const std::function<void(QList<QueueItem>&)>& edit)
-{
+void AppState::editQueue(const std::function<void(QList<QueueItem>&)>& edit) {
     edit(m_queue);
     Q_EMIT queueChanged();
 }
 
-void AppState::editSelection(BrowserSide side, const std::function<void(QSet<QUuid>&)>& edit)
-{
+void AppState::editSelection(BrowserSide side, const std::function<void(QSet<QUuid>&)>& edit) {
     if (side == BrowserSide::android) {
         edit(m_androidSelectedIDs);
         Q_EMIT androidSelectedIDsChanged();
@@ -112,7 +103,6 @@ void AppState::editSelection(BrowserSide side, const std::function<void(QSet<QUu
     }
 }
 
-const QSet<QUuid>& AppState::selectedIDs(BrowserSide side) const
-{
+const QSet<QUuid>& AppState::selectedIDs(BrowserSide side) const {
     return side == BrowserSide::android ? m_androidSelectedIDs : m_macSelectedIDs;
 }

@@ -1,7 +1,6 @@
 #include "Models/BackgroundWork.h"
 
-QThreadPool& bridgePool()
-{
+QThreadPool& bridgePool() {
     static QThreadPool* pool = [] {
         auto* created = new QThreadPool;
         created->setMaxThreadCount(32);

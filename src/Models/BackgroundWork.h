@@ -26,8 +26,7 @@ template <typename T> struct Outcome {
 // sits inside the co_await expression.
 template <typename Function, typename Result = std::invoke_result_t<Function>,
           typename Value = std::conditional_t<std::is_void_v<Result>, std::monostate, Result>>
-QCoro::Task<Outcome<Value>> inBackground(Function function)
-{
+QCoro::Task<Outcome<Value>> inBackground(Function function) {
     auto future = QtConcurrent::run(&bridgePool(), [function = std::move(function)]() -> Value {
         if constexpr (std::is_void_v<Result>) {
             function();

@@ -12,8 +12,7 @@
 
 #include <filesystem>
 
-QCoro::Task<> AppState::browseMac(QString path)
-{
+QCoro::Task<> AppState::browseMac(QString path) {
     const QString resolved = MacFileClient::resolvePath(path);
     setMacPath(resolved);
     setMacSelectedIDs({});
@@ -39,8 +38,7 @@ QCoro::Task<> AppState::browseMac(QString path)
     setIsLoadingMac(false);
 }
 
-QCoro::Task<> AppState::browseAndroid(QString path)
-{
+QCoro::Task<> AppState::browseAndroid(QString path) {
     const QString normalized = ADBClient::normalizePath(path);
     setAndroidCurrentPath(normalized);
     setAndroidPathSegments(AndroidPath::segments(normalized));
@@ -70,7 +68,8 @@ QCoro::Task<> AppState::browseAndroid(QString path)
     const QString serial = m_device.id;
     QPointer<AppState> self(this);
 
-    auto listing = inBackground([serial, normalized] { return ADBClient::listDirectory(serial, normalized); });
+    auto listing =
+        inBackground([serial, normalized] { return ADBClient::listDirectory(serial, normalized); });
     const auto items = co_await listing;
     if (!self)
         co_return;
@@ -84,14 +83,12 @@ QCoro::Task<> AppState::browseAndroid(QString path)
     setIsLoadingAndroid(false);
 }
 
-QString AppState::previewCacheFolder()
-{
+QString AppState::previewCacheFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
            QStringLiteral("/davaderoro/previews");
 }
 
-QString AppState::previewFolderName(const QString& phonePath)
-{
+QString AppState::previewFolderName(const QString& phonePath) {
     QString name = phonePath;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     qsizetype begin = 0;
@@ -110,17 +107,18 @@ QString AppState::previewFolderName(const QString& phonePath)
 namespace {
 
 // Fetches a fresh preview copy of a phone file and returns where it is.
-QString fetchPreview(const QString& serial, const FileItem& item)
-{
+QString fetchPreview(const QString& serial, const FileItem& item) {
     namespace fs = std::filesystem;
-    const QString folder = AppState::previewCacheFolder() + QLatin1Char('/') + AppState::previewFolderName(item.path);
+    const QString folder =
+        AppState::previewCacheFolder() + QLatin1Char('/') + AppState::previewFolderName(item.path);
     std::error_code error;
     fs::create_directories(fs::path(QFile::encodeName(folder).toStdString()), error);
     if (error)
         throw FileSystemError::fromErrno(error.value());
     // A listed name is one path component; anything else must not steer the copy elsewhere.
     const QString name = item.name;
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
+        name == QLatin1String(".."))
         throw FileSystemError::invalidFolderName(name);
     const QString localPath = folder + QLatin1Char('/') + name;
     fs::remove_all(fs::path(QFile::encodeName(localPath).toStdString()), error);
@@ -132,8 +130,7 @@ QString fetchPreview(const QString& serial, const FileItem& item)
 
 } // namespace
 
-QCoro::Task<> AppState::openAndroidFile(FileItem item)
-{
+QCoro::Task<> AppState::openAndroidFile(FileItem item) {
     if (item.isDirectory)
         co_return;
     if (!m_device.isConnected) {
@@ -159,11 +156,12 @@ QCoro::Task<> AppState::openAndroidFile(FileItem item)
     setIsOpeningAndroidFile(false);
 }
 
-QCoro::Task<> AppState::createMacFolder()
-{
+QCoro::Task<> AppState::createMacFolder() {
     QPointer<AppState> self(this);
-    Dialogs::TextAlert alert{QStringLiteral("New Folder"), QStringLiteral("Enter a name for the new folder:"),
-                             {QStringLiteral("Create"), QStringLiteral("Cancel")}, QStringLiteral("New Folder"),
+    Dialogs::TextAlert alert{QStringLiteral("New Folder"),
+                             QStringLiteral("Enter a name for the new folder:"),
+                             {QStringLiteral("Create"), QStringLiteral("Cancel")},
+                             QStringLiteral("New Folder"),
                              QSizeF(240, 24)};
     const Dialogs::TextAlertResponse response = co_await Dialogs::runTextAlert(std::move(alert));
     if (!self || response.buttonIndex != 0)

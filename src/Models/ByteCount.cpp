@@ -5,8 +5,7 @@
 #include <array>
 #include <cmath>
 
-QString formatByteCount(qint64 bytes)
-{
+QString formatByteCount(qint64 bytes) {
     const QLocale locale = QLocale::system();
     const double magnitude = std::abs(static_cast<double>(bytes));
     const QString sign = bytes < 0 ? QStringLiteral("-") : QString();
@@ -17,7 +16,8 @@ QString formatByteCount(qint64 bytes)
         const char* name;
         int decimals;
     };
-    static constexpr std::array<Unit, 6> units{{{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}, {"EB", 2}}};
+    static constexpr std::array<Unit, 6> units{
+        {{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}, {"EB", 2}}};
     double value = magnitude / 1000;
     size_t index = 0;
     for (;;) {

@@ -2,14 +2,12 @@
 
 #include <QTimer>
 
-void CancellationToken::cancel()
-{
+void CancellationToken::cancel() {
     m_cancelled = true;
     m_wakeup.notify();
 }
 
-QCoro::Task<> CancellationToken::sleep(std::chrono::milliseconds duration)
-{
+QCoro::Task<> CancellationToken::sleep(std::chrono::milliseconds duration) {
     if (m_cancelled)
         co_return;
     // A timer left over from an earlier sleep must not end this one.

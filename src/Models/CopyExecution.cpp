@@ -12,8 +12,7 @@
 
 namespace {
 
-qint64 clampToInt64(double value)
-{
+qint64 clampToInt64(double value) {
     if (std::isnan(value))
         return 0;
     if (value >= static_cast<double>(std::numeric_limits<qint64>::max()))
@@ -23,20 +22,17 @@ qint64 clampToInt64(double value)
     return static_cast<qint64>(value);
 }
 
-QString speedLabel(double bytesPerSecond)
-{
+QString speedLabel(double bytesPerSecond) {
     return formatByteCount(clampToInt64(std::trunc(bytesPerSecond))) + QStringLiteral("/s");
 }
 
-double secondsSince(qint64 startMs)
-{
+double secondsSince(qint64 startMs) {
     return std::max(static_cast<double>(QDateTime::currentMSecsSinceEpoch() - startMs) / 1000.0, 0.001);
 }
 
 } // namespace
 
-QString AppState::formatDuration(double seconds)
-{
+QString AppState::formatDuration(double seconds) {
     const qint64 total = std::max<qint64>(clampToInt64(std::round(seconds)), 0);
     const qint64 hours = total / 3600;
     const qint64 minutes = (total % 3600) / 60;
@@ -47,8 +43,7 @@ QString AppState::formatDuration(double seconds)
         .arg(rest, 2, 10, QLatin1Char('0'));
 }
 
-void AppState::updateQueueStatus(const QUuid& id, const QueueItemStatus& status)
-{
+void AppState::updateQueueStatus(const QUuid& id, const QueueItemStatus& status) {
     editQueue([&](QList<QueueItem>& queue) {
         for (QueueItem& item : queue) {
             if (item.id == id) {
@@ -59,9 +54,9 @@ void AppState::updateQueueStatus(const QUuid& id, const QueueItemStatus& status)
     });
 }
 
-QCoro::Task<> AppState::runSingleTransfer(QUuid id)
-{
-    const auto found = std::find_if(m_queue.cbegin(), m_queue.cend(), [&](const QueueItem& item) { return item.id == id; });
+QCoro::Task<> AppState::runSingleTransfer(QUuid id) {
+    const auto found =
+        std::find_if(m_queue.cbegin(), m_queue.cend(), [&](const QueueItem& item) { return item.id == id; });
     if (found == m_queue.cend())
         co_return;
     const QueueItem item = *found;
@@ -72,16 +67,16 @@ QCoro::Task<> AppState::runSingleTransfer(QUuid id)
     QPointer<AppState> self(this);
 
     // Reports arrive on bridge threads; each becomes one GUI-thread task that re-checks the state.
-    const ADBClient::ProgressCallback onProgress = [self, id, expectedBytes, startMs](double fraction, qint64 transferred,
-                                                                                     qint64 total) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, id, expectedBytes, startMs, fraction, transferred, total] {
-                if (self)
-                    self->applyProgressReport(id, fraction, transferred, total, expectedBytes, startMs);
-            },
-            Qt::QueuedConnection);
-    };
+    const ADBClient::ProgressCallback onProgress =
+        [self, id, expectedBytes, startMs](double fraction, qint64 transferred, qint64 total) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, id, expectedBytes, startMs, fraction, transferred, total] {
+                    if (self)
+                        self->applyProgressReport(id, fraction, transferred, total, expectedBytes, startMs);
+                },
+                Qt::QueuedConnection);
+        };
 
     // A folder goes into the containing folder, so a repeat copy merges instead of nesting.
     const QString adbDestination = ADBClient::adbDestination(item.destinationPath, item.isDirectory);
@@ -110,9 +105,8 @@ QCoro::Task<> AppState::runSingleTransfer(QUuid id)
         co_await browseAndroid(m_androidCurrentPath);
 }
 
-void AppState::applyProgressReport(const QUuid& id, double fraction, qint64 transferredBytes, qint64 totalBytes,
-                                   qint64 expectedBytes, qint64 startMs)
-{
+void AppState::applyProgressReport(const QUuid& id, double fraction, qint64 transferredBytes,
+                                   qint64 totalBytes, qint64 expectedBytes, qint64 startMs) {
     const qint64 effectiveTotal = std::max(totalBytes, expectedBytes);
     const bool stillTransferring = std::any_of(m_queue.cbegin(), m_queue.cend(), [&](const QueueItem& item) {
         return item.id == id && item.status.isTransferring();

@@ -3,8 +3,7 @@
 #include "Models/BackgroundWork.h"
 #include "Models/ErrorText.h"
 
-QCoro::Task<> AppState::refreshDevice(bool showSpinner)
-{
+QCoro::Task<> AppState::refreshDevice(bool showSpinner) {
     if (showSpinner) {
         if (m_isRefreshingDevice)
             co_return;

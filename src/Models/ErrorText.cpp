@@ -6,8 +6,7 @@
 
 #include <QException>
 
-bool isBridgeError(const std::exception_ptr& error)
-{
+bool isBridgeError(const std::exception_ptr& error) {
     if (!error)
         return false;
     try {
@@ -19,8 +18,7 @@ bool isBridgeError(const std::exception_ptr& error)
     return false;
 }
 
-QString errorDescription(const std::exception_ptr& error)
-{
+QString errorDescription(const std::exception_ptr& error) {
     if (!error)
         return {};
     try {

@@ -10,16 +10,14 @@
 #include <cmath>
 
 namespace {
-template <typename T> void hashOptional(size_t& seed, const std::optional<T>& value)
-{
+template <typename T> void hashOptional(size_t& seed, const std::optional<T>& value) {
     seed = qHashMulti(seed, value.has_value());
     if (value)
         seed = qHashMulti(seed, *value);
 }
 } // namespace
 
-size_t qHash(const FileItem& item, size_t seed)
-{
+size_t qHash(const FileItem& item, size_t seed) {
     seed = qHashMulti(seed, item.id, item.name, item.path, item.isDirectory);
     hashOptional(seed, item.sizeBytes);
     hashOptional(seed, item.itemCount);
@@ -27,88 +25,74 @@ size_t qHash(const FileItem& item, size_t seed)
     return seed;
 }
 
-size_t qHash(const StorageShortcut& shortcut, size_t seed)
-{
+size_t qHash(const StorageShortcut& shortcut, size_t seed) {
     return qHashMulti(seed, shortcut.id, shortcut.title, shortcut.path, shortcut.systemImage);
 }
 
-QString FileItem::sizeLabel() const
-{
+QString FileItem::sizeLabel() const {
     if (isDirectory)
         return itemCount ? QString::number(*itemCount) + QStringLiteral(" items") : QStringLiteral("\u2014");
     return sizeBytes ? formatByteCount(*sizeBytes) : QStringLiteral("0 B");
 }
 
-QString FileItem::modifiedLabel() const
-{
+QString FileItem::modifiedLabel() const {
     if (!modifiedAt)
         return QStringLiteral("\u2014");
     return QLocale::system().toString(modifiedAt->toLocalTime(), QStringLiteral("MMM d, yyyy"));
 }
 
-AndroidDevice AndroidDevice::disconnectedPlaceholder()
-{
+AndroidDevice AndroidDevice::disconnectedPlaceholder() {
     return {QStringLiteral("\u2014"), QString(), false, 0, 0};
 }
 
-QString rawValue(PaneViewMode mode)
-{
+QString rawValue(PaneViewMode mode) {
     return mode == PaneViewMode::list ? QStringLiteral("list") : QStringLiteral("grid");
 }
 
-template <> std::optional<PaneViewMode> fromRawValue<PaneViewMode>(const QString& raw)
-{
+template <> std::optional<PaneViewMode> fromRawValue<PaneViewMode>(const QString& raw) {
     for (PaneViewMode mode : allPaneViewModes())
         if (rawValue(mode) == raw)
             return mode;
     return std::nullopt;
 }
 
-QList<PaneViewMode> allPaneViewModes()
-{
+QList<PaneViewMode> allPaneViewModes() {
     return {PaneViewMode::list, PaneViewMode::grid};
 }
 
-QString rawValue(AndroidSearchScope scope)
-{
-    return scope == AndroidSearchScope::thisFolder ? QStringLiteral("thisFolder") : QStringLiteral("everywhere");
+QString rawValue(AndroidSearchScope scope) {
+    return scope == AndroidSearchScope::thisFolder ? QStringLiteral("thisFolder")
+                                                   : QStringLiteral("everywhere");
 }
 
-template <> std::optional<AndroidSearchScope> fromRawValue<AndroidSearchScope>(const QString& raw)
-{
+template <> std::optional<AndroidSearchScope> fromRawValue<AndroidSearchScope>(const QString& raw) {
     for (AndroidSearchScope scope : allAndroidSearchScopes())
         if (rawValue(scope) == raw)
             return scope;
     return std::nullopt;
 }
 
-QList<AndroidSearchScope> allAndroidSearchScopes()
-{
+QList<AndroidSearchScope> allAndroidSearchScopes() {
     return {AndroidSearchScope::thisFolder, AndroidSearchScope::everywhere};
 }
 
-QueueItemStatus QueueItemStatus::transferring(double fraction, qint64 transferredBytes, qint64 totalBytes)
-{
+QueueItemStatus QueueItemStatus::transferring(double fraction, qint64 transferredBytes, qint64 totalBytes) {
     return {Case::transferring, fraction, transferredBytes, totalBytes, {}};
 }
 
-QueueItemStatus QueueItemStatus::paused(double fraction, qint64 transferredBytes, qint64 totalBytes)
-{
+QueueItemStatus QueueItemStatus::paused(double fraction, qint64 transferredBytes, qint64 totalBytes) {
     return {Case::paused, fraction, transferredBytes, totalBytes, {}};
 }
 
-QueueItemStatus QueueItemStatus::failed(const QString& message)
-{
+QueueItemStatus QueueItemStatus::failed(const QString& message) {
     return {Case::failed, 0, 0, 0, message};
 }
 
-QueueItemStatus QueueItemStatus::completed()
-{
+QueueItemStatus QueueItemStatus::completed() {
     return {Case::completed, 0, 0, 0, {}};
 }
 
-bool QueueItemStatus::operator==(const QueueItemStatus& other) const
-{
+bool QueueItemStatus::operator==(const QueueItemStatus& other) const {
     if (kind != other.kind)
         return false;
     switch (kind) {
@@ -125,14 +109,14 @@ bool QueueItemStatus::operator==(const QueueItemStatus& other) const
     return true;
 }
 
-QString QueueItem::progressLabel() const
-{
+QString QueueItem::progressLabel() const {
     switch (status.kind) {
     case QueueItemStatus::Case::transferring:
     case QueueItemStatus::Case::paused:
         if (status.totalBytes < 1)
             return QStringLiteral("Transferring\u2026");
-        return formatByteCount(status.transferredBytes) + QStringLiteral(" / ") + formatByteCount(status.totalBytes);
+        return formatByteCount(status.transferredBytes) + QStringLiteral(" / ") +
+               formatByteCount(status.totalBytes);
     case QueueItemStatus::Case::failed:
         return status.message;
     case QueueItemStatus::Case::completed:
@@ -143,8 +127,7 @@ QString QueueItem::progressLabel() const
     return {};
 }
 
-QString QueueItem::percentLabel() const
-{
+QString QueueItem::percentLabel() const {
     switch (status.kind) {
     case QueueItemStatus::Case::failed:
         return QStringLiteral("Error");
@@ -160,8 +143,7 @@ QString QueueItem::percentLabel() const
     return {};
 }
 
-qsizetype userCharacterCount(const QString& text)
-{
+qsizetype userCharacterCount(const QString& text) {
     qsizetype count = 0;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     while (finder.toNextBoundary() != -1)
@@ -169,8 +151,7 @@ qsizetype userCharacterCount(const QString& text)
     return count;
 }
 
-QStringList AndroidPath::segments(const QString& path)
-{
+QStringList AndroidPath::segments(const QString& path) {
     const QString internal = QStringLiteral("Internal Storage");
     const QString normalized = ADBClient::normalizePath(path);
     if (normalized == QLatin1String("/sdcard") || normalized == QLatin1String("/storage/emulated/0"))
@@ -188,22 +169,24 @@ QStringList AndroidPath::segments(const QString& path)
     return pieces;
 }
 
-const QList<StorageShortcut>& MockData::shortcuts()
-{
+const QList<StorageShortcut>& MockData::shortcuts() {
     static const QList<StorageShortcut> table = [] {
         auto row = [](const QString& title, const QString& path, const QString& image) {
             return StorageShortcut{QUuid::createUuid(), title, path, image};
         };
         return QList<StorageShortcut>{
-            row(QStringLiteral("Internal Storage"), QStringLiteral("/sdcard"), QStringLiteral("internaldrive")),
-            row(QStringLiteral("Download"), QStringLiteral("/sdcard/Download"), QStringLiteral("arrow.down.circle")),
+            row(QStringLiteral("Internal Storage"), QStringLiteral("/sdcard"),
+                QStringLiteral("internaldrive")),
+            row(QStringLiteral("Download"), QStringLiteral("/sdcard/Download"),
+                QStringLiteral("arrow.down.circle")),
             row(QStringLiteral("DCIM"), QStringLiteral("/sdcard/DCIM"), QStringLiteral("camera")),
             row(QStringLiteral("Movies"), QStringLiteral("/sdcard/Movies"), QStringLiteral("film")),
             row(QStringLiteral("Pictures"), QStringLiteral("/sdcard/Pictures"), QStringLiteral("photo")),
             row(QStringLiteral("Music"), QStringLiteral("/sdcard/Music"), QStringLiteral("music.note")),
             row(QStringLiteral("Documents"), QStringLiteral("/sdcard/Documents"), QStringLiteral("doc")),
             row(QStringLiteral("WhatsApp"), QStringLiteral("/sdcard/WhatsApp"), QStringLiteral("message")),
-            row(QStringLiteral("Recordings"), QStringLiteral("/sdcard/Recordings"), QStringLiteral("waveform")),
+            row(QStringLiteral("Recordings"), QStringLiteral("/sdcard/Recordings"),
+                QStringLiteral("waveform")),
         };
     }();
     return table;

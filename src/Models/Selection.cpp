@@ -1,28 +1,24 @@
 #include "Models/AppState.h"
 #include "Models/ByteCount.h"
 
-QList<FileItem> AppState::visibleItems(BrowserSide side) const
-{
+QList<FileItem> AppState::visibleItems(BrowserSide side) const {
     return side == BrowserSide::android ? displayedAndroidItems() : m_macItems;
 }
 
-void AppState::toggleSelection(const FileItem& item, BrowserSide side)
-{
+void AppState::toggleSelection(const FileItem& item, BrowserSide side) {
     editSelection(side, [&](QSet<QUuid>& set) {
         if (!set.remove(item.id))
             set.insert(item.id);
     });
 }
 
-void AppState::selectItem(const FileItem& item, BrowserSide side)
-{
+void AppState::selectItem(const FileItem& item, BrowserSide side) {
     if (selectedIDs(side).contains(item.id))
         return;
     editSelection(side, [&](QSet<QUuid>& set) { set.insert(item.id); });
 }
 
-void AppState::toggleSelectAllVisible(BrowserSide side)
-{
+void AppState::toggleSelectAllVisible(BrowserSide side) {
     const QList<FileItem> visible = visibleItems(side);
     if (visible.isEmpty())
         return;
@@ -37,8 +33,7 @@ void AppState::toggleSelectAllVisible(BrowserSide side)
     });
 }
 
-void AppState::clearSelection(BrowserSide side)
-{
+void AppState::clearSelection(BrowserSide side) {
     if (selectedIDs(side).isEmpty())
         return;
     if (side == BrowserSide::android)
@@ -47,8 +42,7 @@ void AppState::clearSelection(BrowserSide side)
         setMacSelectedIDs({});
 }
 
-void AppState::selectAllVisible(BrowserSide side)
-{
+void AppState::selectAllVisible(BrowserSide side) {
     const QList<FileItem> visible = visibleItems(side);
     if (visible.isEmpty())
         return;
@@ -58,8 +52,7 @@ void AppState::selectAllVisible(BrowserSide side)
     });
 }
 
-PaneSelectAllState AppState::selectAllState(BrowserSide side) const
-{
+PaneSelectAllState AppState::selectAllState(BrowserSide side) const {
     const QList<FileItem> visible = visibleItems(side);
     if (visible.isEmpty())
         return PaneSelectAllState::none;
@@ -73,15 +66,13 @@ PaneSelectAllState AppState::selectAllState(BrowserSide side) const
 }
 
 namespace {
-QString counted(qsizetype count, const char* noun)
-{
+QString counted(qsizetype count, const char* noun) {
     return QString::number(count) + QLatin1Char(' ') + QLatin1String(noun) +
            (count == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" selected");
 }
 } // namespace
 
-QString AppState::androidSelectionSummary() const
-{
+QString AppState::androidSelectionSummary() const {
     if (m_androidSelectedIDs.isEmpty())
         return QStringLiteral("Nothing selected");
     qsizetype folders = 0;
@@ -98,15 +89,13 @@ QString AppState::androidSelectionSummary() const
     return QString::number(m_androidSelectedIDs.size()) + QStringLiteral(" items selected");
 }
 
-QString AppState::macSelectionSummary() const
-{
+QString AppState::macSelectionSummary() const {
     if (m_macSelectedIDs.isEmpty())
         return QStringLiteral("Nothing selected");
     return QString::number(m_macSelectedIDs.size()) + QStringLiteral(" selected");
 }
 
-QString AppState::androidFooterStats() const
-{
+QString AppState::androidFooterStats() const {
     const QString query = androidSearchQuery();
     const QList<FileItem> visible = displayedAndroidItems();
     if (m_androidSearchScope == AndroidSearchScope::everywhere && !query.isEmpty()) {
@@ -114,8 +103,8 @@ QString AppState::androidFooterStats() const
             return QStringLiteral("Type at least 2 characters");
         const qsizetype n = m_androidSearchResults.size();
         if (n >= 200)
-            return QStringLiteral("Showing first ") + QString::number(n) + QStringLiteral(" results for \u201C") + query +
-                   QStringLiteral("\u201D");
+            return QStringLiteral("Showing first ") + QString::number(n) +
+                   QStringLiteral(" results for \u201C") + query + QStringLiteral("\u201D");
         return QString::number(n) + QStringLiteral(" result") + (n == 1 ? QString() : QStringLiteral("s")) +
                QStringLiteral(" for \u201C") + query + QStringLiteral("\u201D");
     }
@@ -124,6 +113,7 @@ QString AppState::androidFooterStats() const
         size += item.sizeBytes.value_or(0);
     const QString tail = QStringLiteral(" items \u2022 ") + formatByteCount(size);
     if (!query.isEmpty())
-        return QString::number(visible.size()) + QStringLiteral(" of ") + QString::number(m_androidItems.size()) + tail;
+        return QString::number(visible.size()) + QStringLiteral(" of ") +
+               QString::number(m_androidItems.size()) + tail;
     return QString::number(m_androidItems.size()) + tail;
 }

@@ -7,8 +7,7 @@
 
 using namespace std::chrono_literals;
 
-QCoro::Task<> runStartupSequence(AppState* state, std::shared_ptr<CancellationToken> cancellation)
-{
+QCoro::Task<> runStartupSequence(AppState* state, std::shared_ptr<CancellationToken> cancellation) {
     QPointer<AppState> self(state);
     co_await state->browseMac(state->macPath());
     if (!self)

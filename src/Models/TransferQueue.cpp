@@ -2,14 +2,12 @@
 #include "Mac/MacFileClient.h"
 #include "Models/AppState.h"
 
-
 namespace {
 
 constexpr int maxConcurrentCopies = 3;
 
 // The phone folder is normalized, so only the root "/" ends in a slash.
-QString joinPhonePath(const QString& folder, const QString& name)
-{
+QString joinPhonePath(const QString& folder, const QString& name) {
     if (folder.endsWith(QLatin1Char('/')))
         return folder + name;
     return folder + QLatin1Char('/') + name;
@@ -17,18 +15,15 @@ QString joinPhonePath(const QString& folder, const QString& name)
 
 } // namespace
 
-QCoro::Task<> AppState::transferAndroidToMac()
-{
+QCoro::Task<> AppState::transferAndroidToMac() {
     return enqueueTransfers(BrowserSide::android);
 }
 
-QCoro::Task<> AppState::transferMacToAndroid()
-{
+QCoro::Task<> AppState::transferMacToAndroid() {
     return enqueueTransfers(BrowserSide::mac);
 }
 
-QCoro::Task<> AppState::enqueueTransfers(BrowserSide source)
-{
+QCoro::Task<> AppState::enqueueTransfers(BrowserSide source) {
     if (!m_device.isConnected) {
         setDeviceStatusMessage(QStringLiteral("Connect an Android device to transfer."));
         co_return;
@@ -45,14 +40,14 @@ QCoro::Task<> AppState::enqueueTransfers(BrowserSide source)
     setTransferSpeedLabel(QStringLiteral("\u2014"));
     setRemainingLabel(QStringLiteral("\u2014"));
     const QString destinationFolder = fromPhone ? m_macPath : ADBClient::normalizePath(m_androidCurrentPath);
-    const TransferDirection direction = fromPhone ? TransferDirection::androidToMac : TransferDirection::macToAndroid;
+    const TransferDirection direction =
+        fromPhone ? TransferDirection::androidToMac : TransferDirection::macToAndroid;
     QList<QueueItem> batch;
     for (const FileItem& item : selected)
         batch.append({QUuid::createUuid(), item.name, item.isDirectory, item.path,
                       fromPhone ? MacFileClient::appendPathComponent(destinationFolder, item.name)
                                 : joinPhonePath(destinationFolder, item.name),
-                      direction, QueueItemStatus::waiting(),
-                      item.sizeBytes.value_or(0)});
+                      direction, QueueItemStatus::waiting(), item.sizeBytes.value_or(0)});
     editQueue([&](QList<QueueItem>& queue) { queue = batch + queue; });
     if (fromPhone)
         setAndroidSelectedIDs({});
@@ -61,8 +56,7 @@ QCoro::Task<> AppState::enqueueTransfers(BrowserSide source)
     co_await processTransferQueue();
 }
 
-QCoro::Task<> AppState::processTransferQueue()
-{
+QCoro::Task<> AppState::processTransferQueue() {
     if (m_transferTaskRunning)
         co_return;
     m_transferTaskRunning = true;
@@ -103,8 +97,7 @@ QCoro::Task<> AppState::processTransferQueue()
     }
 }
 
-QCoro::Task<> AppState::runTransferChild(QUuid id)
-{
+QCoro::Task<> AppState::runTransferChild(QUuid id) {
     QPointer<AppState> self(this);
     co_await runSingleTransfer(id);
     if (!self)
@@ -113,8 +106,7 @@ QCoro::Task<> AppState::runTransferChild(QUuid id)
     m_transferChildEnded.notify();
 }
 
-std::optional<QUuid> AppState::claimNextWaitingTransfer()
-{
+std::optional<QUuid> AppState::claimNextWaitingTransfer() {
     for (qsizetype i = m_queue.size() - 1; i >= 0; --i) {
         if (m_queue[i].status.kind != QueueItemStatus::Case::waiting)
             continue;
@@ -127,26 +119,25 @@ std::optional<QUuid> AppState::claimNextWaitingTransfer()
     return std::nullopt;
 }
 
-void AppState::removeQueueItem(const QUuid& id)
-{
-    editQueue([&](QList<QueueItem>& queue) { queue.removeIf([&](const QueueItem& item) { return item.id == id; }); });
+void AppState::removeQueueItem(const QUuid& id) {
+    editQueue([&](QList<QueueItem>& queue) {
+        queue.removeIf([&](const QueueItem& item) { return item.id == id; });
+    });
 }
 
-void AppState::clearQueue()
-{
+void AppState::clearQueue() {
     editQueue([](QList<QueueItem>& queue) {
         queue.removeIf([](const QueueItem& item) { return !item.status.isTransferring(); });
     });
 }
 
-int AppState::activeTransferCount() const
-{
-    return static_cast<int>(
-        std::count_if(m_queue.cbegin(), m_queue.cend(), [](const QueueItem& item) { return item.status.isTransferring(); }));
+int AppState::activeTransferCount() const {
+    return static_cast<int>(std::count_if(m_queue.cbegin(), m_queue.cend(), [](const QueueItem& item) {
+        return item.status.isTransferring();
+    }));
 }
 
-int AppState::waitingCount() const
-{
+int AppState::waitingCount() const {
     return static_cast<int>(std::count_if(m_queue.cbegin(), m_queue.cend(), [](const QueueItem& item) {
         return item.status.kind == QueueItemStatus::Case::waiting;
     }));

@@ -12,14 +12,11 @@
 class Wakeup {
 public:
     explicit Wakeup(QObject* context)
-        : m_context(context)
-    {
-    }
+        : m_context(context) {}
     Wakeup(const Wakeup&) = delete;
     Wakeup& operator=(const Wakeup&) = delete;
 
-    auto wait()
-    {
+    auto wait() {
         struct Awaiter {
             Wakeup& wakeup;
             bool await_ready() const noexcept { return false; }
@@ -29,8 +26,7 @@ public:
         return Awaiter{*this};
     }
 
-    void notify()
-    {
+    void notify() {
         if (!m_waiter)
             return;
         QMetaObject::invokeMethod(

@@ -11,8 +11,7 @@ namespace {
 QMutex overrideMutex;
 std::optional<QString> resourcesOverride;
 
-std::optional<QString> existingFolder(const QString& path)
-{
+std::optional<QString> existingFolder(const QString& path) {
     if (QFileInfo(path).isDir())
         return QDir::cleanPath(path);
     return std::nullopt;
@@ -20,18 +19,17 @@ std::optional<QString> existingFolder(const QString& path)
 
 } // namespace
 
-QString BundleInfo::value(const QString& key)
-{
+QString BundleInfo::value(const QString& key) {
     static const QHash<QString, QString> info{
         {QStringLiteral("CFBundleShortVersionString"), QStringLiteral(PELLORA_VERSION)},
         {QStringLiteral("CFBundleVersion"), QStringLiteral("1")},
-        {QStringLiteral("NSHumanReadableCopyright"), QStringLiteral("Copyright \u00A9 2026 Pellora. All rights reserved.")},
+        {QStringLiteral("NSHumanReadableCopyright"),
+         QStringLiteral("Copyright \u00A9 2026 Pellora. All rights reserved.")},
     };
     return info.value(key);
 }
 
-std::optional<QString> BundleInfo::resourcesPath()
-{
+std::optional<QString> BundleInfo::resourcesPath() {
     {
         QMutexLocker lock(&overrideMutex);
         if (resourcesOverride)
@@ -49,8 +47,7 @@ std::optional<QString> BundleInfo::resourcesPath()
 #endif
 }
 
-std::optional<QString> BundleInfo::resourcePath(const QString& name, const QString& subfolder)
-{
+std::optional<QString> BundleInfo::resourcePath(const QString& name, const QString& subfolder) {
     const auto folder = resourcesPath();
     if (!folder)
         return std::nullopt;
@@ -60,13 +57,11 @@ std::optional<QString> BundleInfo::resourcePath(const QString& name, const QStri
     return std::nullopt;
 }
 
-QString BundleInfo::sourceResourcesPath()
-{
+QString BundleInfo::sourceResourcesPath() {
     return QStringLiteral(PELLORA_SOURCE_RESOURCES_DIR);
 }
 
-void BundleInfo::setResourcesPathOverride(const std::optional<QString>& path)
-{
+void BundleInfo::setResourcesPathOverride(const std::optional<QString>& path) {
     QMutexLocker lock(&overrideMutex);
     resourcesOverride = path;
 }

@@ -1,20 +1,17 @@
 #include "Platform/Dialogs.h"
 
 namespace {
-Dialogs::TextAlertPresenter& presenter()
-{
+Dialogs::TextAlertPresenter& presenter() {
     static Dialogs::TextAlertPresenter installed;
     return installed;
 }
 } // namespace
 
-void Dialogs::setTextAlertPresenter(TextAlertPresenter newPresenter)
-{
+void Dialogs::setTextAlertPresenter(TextAlertPresenter newPresenter) {
     presenter() = std::move(newPresenter);
 }
 
-QCoro::Task<Dialogs::TextAlertResponse> Dialogs::runTextAlert(TextAlert alert)
-{
+QCoro::Task<Dialogs::TextAlertResponse> Dialogs::runTextAlert(TextAlert alert) {
     if (!presenter())
         co_return TextAlertResponse{};
     // Copy: the presenter may be replaced while its alert is open.

@@ -80,7 +80,7 @@ QString TableADB::responseFile(const QStringList& arguments, const char* suffix)
 }
 
 void TableADB::respond(const QStringList& arguments, const QByteArray& standardOutput,
-                      const QByteArray& standardError, int exitCode) {
+                       const QByteArray& standardError, int exitCode) {
     const std::pair<const char*, QByteArray> files[] = {
         {".out", standardOutput}, {".err", standardError}, {".code", QByteArray::number(exitCode)}};
     for (const auto& [suffix, content] : files) {

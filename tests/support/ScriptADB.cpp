@@ -37,7 +37,8 @@ void ScriptADB::touch(const QString& name) const {
 }
 
 QStringList ScriptADB::calls() const {
-    return QString::fromUtf8(readFile(QStringLiteral("calls.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(readFile(QStringLiteral("calls.log")))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QByteArray ScriptADB::connectedPhone(const QByteArray& extraCases) {
