@@ -2,6 +2,7 @@
 // toybox find and stat.
 #include "ADB/ADBClient.h"
 #include "phonesim/AdbFixture.h"
+#include "support/ItemFields.h"
 #include "support/TreeFiles.h"
 
 #include <QDir>
@@ -11,17 +12,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QStringList paths(const QList<FileItem>& items) {
-    QStringList result;
-    for (const FileItem& item : items)
-        result.append(item.path);
-    return result;
-}
-
-} // namespace
 
 class PhoneSearchTest : public QObject {
     Q_OBJECT
@@ -72,7 +62,7 @@ private Q_SLOTS:
         QFETCH(QString, root);
         QFETCH(QString, query);
         QFETCH(QStringList, found);
-        QCOMPARE(paths(ADBClient::search(m_phone->serial(), root, query, 200)), found);
+        QCOMPARE(itemPaths(ADBClient::search(m_phone->serial(), root, query, 200)), found);
         QVERIFY(QFileInfo::exists(storage(u"Pictures/Holiday photo.jpg"_s)));
     }
 

@@ -1,6 +1,7 @@
 // The device-wide search against a fake adb whose shell runs the command it is given, with find
 // and stat replaced by functions that log their arguments and print canned output.
 #include "ADB/ADBClient.h"
+#include "support/ItemFields.h"
 #include "support/ScriptADB.h"
 #include "support/ThrownError.h"
 
@@ -36,13 +37,6 @@ QStringList commandsRun(const ScriptADB& adb) {
         if (!command.isEmpty())
             commands.append(QString::fromUtf8(command));
     return commands;
-}
-
-QStringList paths(const QList<FileItem>& items) {
-    QStringList result;
-    for (const FileItem& item : items)
-        result.append(item.path);
-    return result;
 }
 
 QString statCommand(const QStringList& batch) {
@@ -154,7 +148,7 @@ private Q_SLOTS:
         QFETCH(QStringList, found);
         ScriptADB adb(fakeShell);
         adb.writeFile(u"find-output"_s, output);
-        QCOMPARE(paths(ADBClient::search(u"S"_s, u"/sdcard"_s, u"ab"_s, 200)), found);
+        QCOMPARE(itemPaths(ADBClient::search(u"S"_s, u"/sdcard"_s, u"ab"_s, 200)), found);
     }
 
     void hitDetails() {
@@ -194,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(commands.size(), 4);
         QCOMPARE(commands.mid(1), (QStringList{statCommand(hits.mid(0, 40)), statCommand(hits.mid(40, 40)),
                                                statCommand(hits.mid(80))}));
-        QCOMPARE(paths(items), hits);
+        QCOMPARE(itemPaths(items), hits);
         for (const FileItem& item : items)
             QCOMPARE(item.sizeBytes, 12);
     }
@@ -204,7 +198,7 @@ private Q_SLOTS:
         adb.writeFile(u"stat-fails"_s, {});
         adb.writeFile(u"find-output"_s, "/sdcard/DCIM\n/sdcard/a.txt\n");
         const QList<FileItem> items = ADBClient::search(u"S"_s, u"/sdcard"_s, u"ab"_s, 200);
-        QCOMPARE(paths(items), (QStringList{u"/sdcard/a.txt"_s, u"/sdcard/DCIM"_s}));
+        QCOMPARE(itemPaths(items), (QStringList{u"/sdcard/a.txt"_s, u"/sdcard/DCIM"_s}));
         for (const FileItem& item : items) {
             QVERIFY(!item.isDirectory);
             QCOMPARE(item.sizeBytes, std::nullopt);

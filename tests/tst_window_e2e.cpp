@@ -5,6 +5,7 @@
 #include "Models/CancellationToken.h"
 #include "Models/StartupSequence.h"
 #include "phonesim/AdbFixture.h"
+#include "support/ItemFields.h"
 #include "support/ScriptADB.h"
 #include "support/TreeFiles.h"
 
@@ -16,13 +17,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QStringList names(const QList<FileItem>& items) {
-    QStringList result;
-    for (const FileItem& item : items)
-        result.append(item.name);
-    return result;
-}
 
 std::optional<QueueItemStatus> statusOf(const AppState& state, const QString& name) {
     for (const QueueItem& item : state.queue())
@@ -52,8 +46,8 @@ private Q_SLOTS:
         QCOMPARE(state->device().id, phone.serial());
         QCOMPARE(state->device().name, QStringLiteral("Pixel 8"));
         QCOMPARE(state->device().totalBytes, 32'000'000'000 / 1024 * 1024);
-        QVERIFY(names(state->macItems()).contains(QStringLiteral("notes.txt")));
-        QTRY_COMPARE(names(state->androidItems()),
+        QVERIFY(itemNames(state->macItems()).contains(QStringLiteral("notes.txt")));
+        QTRY_COMPARE(itemNames(state->androidItems()),
                      (QStringList{QStringLiteral("DCIM"), QStringLiteral("Download")}));
         QTRY_VERIFY(!state->isRefreshingDevice());
 
@@ -71,7 +65,7 @@ private Q_SLOTS:
         QVERIFY(fixture.connect(phone));
         QTRY_VERIFY_WITH_TIMEOUT(state->device().isConnected, 15000);
         QTRY_COMPARE(state->androidCurrentPath(), QStringLiteral("/sdcard/DCIM"));
-        QTRY_COMPARE(names(state->androidItems()), QStringList{QStringLiteral("Camera")});
+        QTRY_COMPARE(itemNames(state->androidItems()), QStringList{QStringLiteral("Camera")});
 
         // Cancelled during its sleep: one more refresh at most, then the task ends.
         cancellation->cancel();
@@ -112,7 +106,7 @@ private Q_SLOTS:
         QCoro::waitFor(state->browseMac(local.path()));
         QCoro::waitFor(state->refreshDevice(true));
         QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Music")));
-        QCOMPARE(names(state->androidItems()),
+        QCOMPARE(itemNames(state->androidItems()),
                  (QStringList{QStringLiteral("Album"), QStringLiteral("it's.txt"),
                               QStringLiteral("song one.mp3")}));
 
@@ -138,7 +132,7 @@ private Q_SLOTS:
             QCOMPARE(item.status, QueueItemStatus::completed());
         QCOMPARE(TreeFiles::contents(local.path()), TreeFiles::contents(store + QStringLiteral("/Music")));
         QCOMPARE(state->remainingLabel(), QStringLiteral("\u2014"));
-        QVERIFY(names(state->macItems()).contains(QStringLiteral("Album"))); // the local pane reloaded
+        QVERIFY(itemNames(state->macItems()).contains(QStringLiteral("Album"))); // the local pane reloaded
 
         // A repeat copy of the folder merges into it instead of nesting.
         QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Music")));
@@ -162,7 +156,7 @@ private Q_SLOTS:
         QMap<QString, QByteArray> backup = TreeFiles::contents(store + QStringLiteral("/Backup"));
         backup.remove(QStringLiteral(".keep"));
         QCOMPARE(backup, TreeFiles::contents(local.path()));
-        QCOMPARE(names(state->androidItems()),
+        QCOMPARE(itemNames(state->androidItems()),
                  (QStringList{QStringLiteral("Album"), QStringLiteral("it's.txt"),
                               QStringLiteral("song one.mp3")}));
     }

@@ -4,6 +4,7 @@
 #include "Models/AppState.h"
 #include "Models/ByteCount.h"
 #include "Platform/Dialogs.h"
+#include "support/ItemFields.h"
 #include "support/ScriptADB.h"
 
 #include <QDir>
@@ -32,13 +33,6 @@ template <typename Task> void finish(Task&& task) {
     QCoro::waitFor(std::forward<Task>(task));
 }
 
-QStringList names(const QList<FileItem>& items) {
-    QStringList result;
-    for (const FileItem& item : items)
-        result.append(item.name);
-    return result;
-}
-
 } // namespace
 
 class WindowStateTest : public QObject {
@@ -58,7 +52,7 @@ private Q_SLOTS:
                                                  976562LL * 1024, 3906250LL * 1024}));
         QVERIFY(!state->deviceStatusMessage());
         QCOMPARE(state->androidCurrentPath(), QStringLiteral("/sdcard/DCIM"));
-        QCOMPARE(names(state->androidItems()),
+        QCOMPARE(itemNames(state->androidItems()),
                  (QStringList{QStringLiteral("DCIM"), QStringLiteral("song.mp3")}));
         QCOMPARE(spinner.count(), 2);
         QVERIFY(!state->isRefreshingDevice());
@@ -171,7 +165,8 @@ private Q_SLOTS:
         auto state = AppState::designPreview();
         finish(state->browseMac(home.path() + QStringLiteral("/./Alpha/../")));
         QCOMPARE(state->macPath(), home.path());
-        QCOMPARE(names(state->macItems()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("b.txt")}));
+        QCOMPARE(itemNames(state->macItems()),
+                 (QStringList{QStringLiteral("Alpha"), QStringLiteral("b.txt")}));
         QVERIFY(state->macAvailableLabel().endsWith(QStringLiteral(" available")));
         QVERIFY(!state->isLoadingMac());
 
@@ -281,11 +276,11 @@ private Q_SLOTS:
         QCOMPARE(shown.buttons, (QStringList{QStringLiteral("Create"), QStringLiteral("Cancel")}));
         QCOMPARE(shown.defaultText, QStringLiteral("New Folder"));
         QCOMPARE(shown.fieldSize, QSizeF(240, 24));
-        QCOMPARE(names(state->macItems()), QStringList{QStringLiteral("Holiday")});
+        QCOMPARE(itemNames(state->macItems()), QStringList{QStringLiteral("Holiday")});
 
         finish(state->createMacFolder()); // exists now: the file system's words, listing kept
         QVERIFY(state->macBrowseError());
-        QCOMPARE(names(state->macItems()), QStringList{QStringLiteral("Holiday")});
+        QCOMPARE(itemNames(state->macItems()), QStringList{QStringLiteral("Holiday")});
 
         state->setMacBrowseError(std::nullopt);
         for (const Dialogs::TextAlertResponse& nothing :
