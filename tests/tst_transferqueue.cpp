@@ -85,7 +85,8 @@ private Q_SLOTS:
 
         f.release(QStringLiteral("D"));
         QTRY_COMPARE(f.kind(QStringLiteral("D")), Case::completed);
-        QCOMPARE(f.kind(QStringLiteral("B")), Case::transferring);
+        // B is claimed once D's receiving pane has been listed again.
+        QTRY_COMPARE(f.kind(QStringLiteral("B")), Case::transferring);
         QCOMPARE(f.kind(QStringLiteral("A")), Case::waiting);
         f.release(QStringLiteral("C"));
         QTRY_COMPARE(f.kind(QStringLiteral("A")), Case::transferring);
