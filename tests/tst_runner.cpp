@@ -59,6 +59,8 @@ private Q_SLOTS:
             << QByteArray("echo 'partial output'; exit 2\n") << u"adb exited with 2"_s;
         QTest::newRow("inner line breaks stay")
             << QByteArray("printf 'one\\ntwo\\n' >&2; exit 1\n") << u"one\ntwo"_s;
+        QTest::newRow("killed by a signal is no success")
+            << QByteArray("echo 'half'; kill -9 $$\n") << u"adb was stopped by signal 9"_s;
     }
     void failures() {
         QFETCH(QByteArray, script);

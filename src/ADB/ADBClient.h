@@ -58,6 +58,8 @@ QProcessEnvironment augmentedEnvironment();
 QString runProcess(const QString& executable, const QStringList& arguments,
                    const QProcessEnvironment& environment,
                    std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+// The message of a child that failed without a word on standard error.
+QString exitStatusMessage(bool killedBySignal, int status);
 // Runs one adb query with the query time-out. Throws adbNotFound or executionFailed.
 QString runADB(const QStringList& arguments);
 

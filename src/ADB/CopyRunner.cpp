@@ -154,9 +154,7 @@ public:
         // adb writes its copy errors to standard output.
         if (const QStringList lines = m_terminalErrors.lines(); !lines.isEmpty())
             return lines.join(QLatin1Char('\n'));
-        if (exit.signaled)
-            return QStringLiteral("adb was stopped by signal ") + QString::number(exit.value);
-        return QStringLiteral("adb exited with ") + QString::number(exit.value);
+        return ADBClient::exitStatusMessage(exit.signaled, exit.value);
     }
 
 private:

@@ -46,7 +46,14 @@ QString ADBClient::runProcess(const QString& executable, const QStringList& argu
     const QString error = trimWhitespaceAndNewlines(decodeUtf8(process.readAllStandardError()));
     if (!error.isEmpty())
         throw ADBError::executionFailed(error);
-    throw ADBError::executionFailed(QStringLiteral("adb exited with ") + QString::number(process.exitCode()));
+    throw ADBError::executionFailed(
+        exitStatusMessage(process.exitStatus() == QProcess::CrashExit, process.exitCode()));
+}
+
+QString ADBClient::exitStatusMessage(bool killedBySignal, int status) {
+    if (killedBySignal)
+        return QStringLiteral("adb was stopped by signal ") + QString::number(status);
+    return QStringLiteral("adb exited with ") + QString::number(status);
 }
 
 QString ADBClient::runADB(const QStringList& arguments) {
