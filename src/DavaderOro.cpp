@@ -1,23 +1,24 @@
-// The process entry. The window arrives with the user-interface layer; until then the entry
-// reports what the device bridge sees, so a run shows whether the phone is reachable.
-#include "ADB/ADBClient.h"
+// The process entry: one window of the application, its content the root view.
+#include "Models/AppState.h"
 
-#include <QCoreApplication>
-#include <QTextStream>
+#include <QApplication>
+#include <QQmlApplicationEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Pellora_ViewsPlugin)
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Pellora"));
-    QTextStream out(stdout);
-    try {
-        const AndroidDevice device = ADBClient::fetchPrimaryDevice();
-        out << "Connected: " << device.name << " (" << device.id << ")\n";
-        for (const FileItem& item : ADBClient::listDirectory(device.id, QStringLiteral("/sdcard")))
-            out << (item.isDirectory ? "[folder] " : "         ") << item.name << '\t' << item.sizeLabel()
-                << '\n';
-    } catch (const ADBError& error) {
-        out << error.description() << '\n';
-        return 1;
-    }
-    return 0;
+    // Widgets only for the folder chooser and the alerts.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pellora"));
+    QApplication::setOrganizationName(QStringLiteral("Pellora"));
+    AppState::registerQmlType();
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml")); // not a default import path before Qt 6.5
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
+        Qt::QueuedConnection);
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Pellora/Views/AppWindow.qml")));
+    return QApplication::exec();
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+
+#include <memory>
+
+// Shows QML of the Pellora.Views module in a real (offscreen) window, for the view tests.
+//   ViewHarness views;
+//   QQuickItem* pane = views.show("FilePaneView { title: 'Mac' }");
+// The text gets the module imports put in front of it; the root is sized to the window.
+class ViewHarness {
+public:
+    explicit ViewHarness(QSize windowSize = {1280, 820});
+    ~ViewHarness();
+
+    QQmlEngine& engine() { return m_engine; }
+    QQuickWindow* window() const { return m_window.get(); }
+
+    // Creates `qml` as the window's content; fails the current test (and returns null) on errors.
+    QQuickItem* show(const QString& qml);
+    // The first item under the content with this objectName.
+    QQuickItem* find(const QString& objectName) const;
+
+private:
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QQuickItem> m_root;
+};
