@@ -1,5 +1,6 @@
 // The process entry: one window of the application, its content the root view.
 #include "Models/AppState.h"
+#include "Views/IconProvider.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml")); // not a default import path before Qt 6.5
+    IconProvider::install(engine);
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);

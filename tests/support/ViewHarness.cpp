@@ -1,6 +1,7 @@
 #include "support/ViewHarness.h"
 
 #include "Models/AppState.h"
+#include "Views/IconProvider.h"
 
 #include <QQmlComponent>
 #include <QTest>
@@ -11,6 +12,7 @@ Q_IMPORT_QML_PLUGIN(Pellora_ViewsPlugin)
 ViewHarness::ViewHarness(QSize windowSize)
     : m_window(std::make_unique<QQuickWindow>()) {
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    IconProvider::install(m_engine);
     static const bool registered = [] {
         AppState::registerQmlType();
         return true;
