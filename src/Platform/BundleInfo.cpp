@@ -19,14 +19,21 @@ std::optional<QString> existingFolder(const QString& path) {
 
 } // namespace
 
-QString BundleInfo::value(const QString& key) {
+std::optional<QString> BundleInfo::lookup(const QString& key) {
     static const QHash<QString, QString> info{
         {QStringLiteral("CFBundleShortVersionString"), QStringLiteral(PELLORA_VERSION)},
         {QStringLiteral("CFBundleVersion"), QStringLiteral("1")},
         {QStringLiteral("NSHumanReadableCopyright"),
          QStringLiteral("Copyright \u00A9 2026 Pellora. All rights reserved.")},
     };
-    return info.value(key);
+    const auto found = info.constFind(key);
+    if (found == info.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+QString BundleInfo::value(const QString& key) {
+    return lookup(key).value_or(QString());
 }
 
 std::optional<QString> BundleInfo::resourcesPath() {

@@ -7,7 +7,11 @@
 // Stands in for the application bundle: its information dictionary and its resources folder.
 namespace BundleInfo {
 
-// "CFBundleShortVersionString", "CFBundleVersion", "NSHumanReadableCopyright"; empty when unknown.
+// "CFBundleShortVersionString", "CFBundleVersion", "NSHumanReadableCopyright"; none when the
+// dictionary has no such key (a present value may still be empty).
+std::optional<QString> lookup(const QString& key);
+
+// The same, empty when unknown.
 QString value(const QString& key);
 
 // The application's resources folder: on macOS the bundle's; elsewhere "Resources" beside the
