@@ -6,5 +6,6 @@ BusyIndicator {
     anchors.centerIn: parent
     width: 16
     height: 16
+    padding: 0
     visible: running
 }
