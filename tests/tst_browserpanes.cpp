@@ -646,6 +646,30 @@ private Q_SLOTS:
         QCOMPARE(m_state->androidSelectedIDs(), QSet<QUuid>{a.id});
     }
 
+    // Each window's shortcuts act on that window's own state only.
+    void eachWindowHasItsOwnShortcuts() {
+        ViewHarness otherViews;
+        ViewState otherView;
+        QQuickItem* otherRoot = otherViews.show(QLatin1String(browserQml));
+        QVERIFY(otherRoot);
+        otherRoot->setProperty("viewState", QVariant::fromValue(&otherView));
+        otherViews.find(QStringLiteral("keySink"))->forceActiveFocus();
+        const FileItem mine = item(QStringLiteral("/sdcard"), QStringLiteral("a.jpg"));
+        const FileItem theirs = item(QStringLiteral("/sdcard"), QStringLiteral("b.jpg"));
+        m_state->setAndroidItems({mine});
+        otherView.appState()->setAndroidItems({theirs});
+
+        QTest::keyClick(otherViews.window(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(otherView.appState()->androidSelectedIDs(), QSet<QUuid>{theirs.id});
+        QVERIFY(m_state->androidSelectedIDs().isEmpty());
+
+        keyClick(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(m_state->androidSelectedIDs(), QSet<QUuid>{mine.id});
+        QTest::keyClick(otherViews.window(), Qt::Key_Escape);
+        QVERIFY(otherView.appState()->androidSelectedIDs().isEmpty());
+        QCOMPARE(m_state->androidSelectedIDs(), QSet<QUuid>{mine.id});
+    }
+
     // The filter is there only while the browser is on screen.
     void shortcutsFollowTheViewOnScreen() {
         QQuickItem* browser = find("browser");

@@ -5,20 +5,18 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 namespace {
 
-// Typing in a text field, of Qt Quick or of a widget dialog, keeps Ctrl+A and Escape; so does an
-// open menu or popup that holds the focus (Escape closes it).
+// Typing in a text field keeps Ctrl+A and Escape; so does an open menu or popup that holds the
+// focus (Escape closes it).
 bool focusKeepsKeys() {
     const QObject* focus = QGuiApplication::focusObject();
     if (!focus)
         return false;
-    for (const char* className :
-         {"QQuickTextInput", "QQuickTextEdit", "QLineEdit", "QTextEdit", "QPlainTextEdit"}) {
-        if (focus->inherits(className))
-            return true;
-    }
+    if (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit"))
+        return true;
     for (auto* item = qobject_cast<const QQuickItem*>(focus); item; item = item->parentItem()) {
         if (item->inherits("QQuickPopupItem"))
             return true;
@@ -77,8 +75,10 @@ void KeyShortcuts::updateInstalled() {
 }
 
 bool KeyShortcuts::eventFilter(QObject* watched, QEvent* event) {
-    // A key press reaches its window first and is then passed on to items; look at it once.
-    if (event->type() == QEvent::KeyPress && watched->isWindowType())
+    // A key press reaches its window first and is then passed on to items; look at it once, and
+    // only in this browser's own window: every window has its own state and its own filter, and
+    // keys of other windows (dialogs among them) are theirs.
+    if (event->type() == QEvent::KeyPress && watched == window())
         return handleKeyPress(static_cast<const QKeyEvent&>(*event));
     return false;
 }
