@@ -1,6 +1,7 @@
 // The sidebar: the device card drawn from the device state, and the storage shortcuts.
 #include "Theme/AppTheme.h"
 #include "Views/ViewState.h"
+#include "support/ScriptADB.h"
 #include "support/ShownView.h"
 
 #include <QTest>
@@ -142,6 +143,26 @@ private Q_SLOTS:
 
         state->setDevice(phone(u"R58"_s, u"Pixel"_s, 1, 2));
         QVERIFY(!message->isVisible());
+    }
+
+    void refreshButtonRefreshesWithTheSpinner() {
+        ScriptADB adb(ScriptADB::connectedPhone());
+        ShownView sidebar(u"SidebarView { }"_s, sidebarWindow);
+        QVERIFY(sidebar.root);
+        QQuickItem* button = sidebar.find(u"refreshButton"_s);
+        QCOMPARE(button->property("toolTipText").toString(), u"Refresh connected Android device"_s);
+
+        QTest::mouseClick(sidebar.views.window(), Qt::LeftButton, {},
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        QVERIFY(sidebar.state()->isRefreshingDevice());
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(sidebar.find(u"deviceStatusText"_s)->property("text").toString(), u"Checking…"_s);
+
+        QTRY_VERIFY(!sidebar.state()->isRefreshingDevice());
+        QVERIFY(button->isEnabled());
+        QCOMPARE(sidebar.find(u"deviceTitle"_s)->property("text").toString(), u"R58M123"_s);
+        QCOMPARE(sidebar.find(u"deviceStatusText"_s)->property("text").toString(), u"Connected"_s);
+        QCOMPARE(sidebar.find(u"modelLabel"_s)->property("text").toString(), u"Pixel 7"_s);
     }
 
     void clickingAShortcutHighlightsItAndBrowsesItsFolder() {

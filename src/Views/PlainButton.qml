@@ -9,6 +9,8 @@ T.AbstractButton {
     property string toolTipText
 
     hoverEnabled: true
+    // A click leaves the keyboard focus where it was (in a search field, say); Tab still reaches it.
+    focusPolicy: Qt.TabFocus
     padding: 0
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
