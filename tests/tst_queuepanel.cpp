@@ -124,8 +124,7 @@ private Q_SLOTS:
         QTest::newRow("waiting shows the track only")
             << QueueItemStatus::waiting() << 0.0 << none << u"Waiting…"_s << u"—"_s;
         QTest::newRow("failed shows the track only")
-            << QueueItemStatus::failed(u"<b>Permission denied</b>"_s) << 0.0 << none
-            << u"<b>Permission denied</b>"_s << u"Error"_s;
+            << QueueItemStatus::failed(u"<b>denied</b>"_s) << 0.0 << none << u"<b>denied</b>"_s << u"Error"_s;
     }
     void progressBarAndLabelsFollowTheStatus() {
         QFETCH(QueueItemStatus, status);
@@ -149,6 +148,7 @@ private Q_SLOTS:
         else
             QCOMPARE(drawn.name(QColor::HexArgb), fillColour);
         QCOMPARE(text(panel.findIn(row, u"queueProgressLabel"_s)), progressLabel);
+        QVERIFY(drawsLiterally(panel.findIn(row, u"queueProgressLabel"_s)));
         QCOMPARE(text(panel.findIn(row, u"queuePercentLabel"_s)), percentLabel);
     }
 

@@ -109,6 +109,7 @@ private Q_SLOTS:
         state->setDeviceStatusMessage(message.isNull() ? std::nullopt : std::optional<QString>(message));
 
         QCOMPARE(sidebar.find(u"deviceTitle"_s)->property("text").toString(), title);
+        QVERIFY(drawsLiterally(sidebar.find(u"deviceTitle"_s)));
         QCOMPARE(sidebar.find(u"deviceStatusText"_s)->property("text").toString(), statusText);
         const QString statusColour = themeColour(green ? AppTheme::Name::success : AppTheme::Name::danger);
         QCOMPARE(colour(sidebar.find(u"deviceStatusText"_s)), statusColour);
@@ -124,8 +125,10 @@ private Q_SLOTS:
 
         QQuickItem* modelLabel = sidebar.find(u"modelLabel"_s);
         QCOMPARE(modelLabel->isVisible(), !model.isEmpty());
-        if (!model.isEmpty())
+        if (!model.isEmpty()) {
             QCOMPARE(modelLabel->property("text").toString(), model);
+            QVERIFY(drawsLiterally(modelLabel));
+        }
         QCOMPARE(sidebar.find(u"deviceStatusMessage"_s)->isVisible(), messageShown);
     }
 

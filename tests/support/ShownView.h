@@ -3,9 +3,19 @@
 #include "Views/ViewState.h"
 #include "support/ViewHarness.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QList>
 #include <QQuickItem>
 #include <QString>
+
+// Whether a text item draws its text as it is, tags and all, rather than as markup. Only for
+// texts short enough not to be elided.
+inline bool drawsLiterally(QQuickItem* text) {
+    const QFontMetricsF metrics(text->property("font").value<QFont>());
+    const qreal literalWidth = metrics.horizontalAdvance(text->property("text").toString());
+    return text->property("contentWidth").toReal() >= 0.9 * literalWidth;
+}
 
 // One view of the Pellora.Views module shown offscreen with a real window state of its own:
 //   ShownView sidebar(u"SidebarView { }"_s, {240, 720});
