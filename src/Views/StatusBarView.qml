@@ -1,7 +1,54 @@
 import QtQuick
+import QtQuick.Layouts
 import Pellora.Views
 
-Item {
+// The bar along the window's bottom edge: running and waiting counts, speed and time left.
+Rectangle {
+    id: bar
     // The window's state ("state" is taken by Item).
     property ViewState viewState
+
+    color: AppTheme.sidebar
+    implicitHeight: texts.implicitHeight + 14
+
+    RowLayout {
+        id: texts
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        anchors.topMargin: 7
+        anchors.bottomMargin: 7
+        spacing: 8
+
+        StatusBarText {
+            objectName: "transferCounts"
+            Layout.fillWidth: true
+            // The word stays singular for every count.
+            text: bar.viewState ? qsTr("%1 active transfer • %2 waiting")
+                                  .arg(bar.viewState.activeTransferCount).arg(bar.viewState.waitingCount)
+                                : ""
+        }
+        StatusBarText {
+            objectName: "transferSpeed"
+            text: bar.viewState ? qsTr("Speed: %1").arg(bar.viewState.transferSpeedLabel) : ""
+        }
+        StatusBarText {
+            objectName: "transferRemaining"
+            text: bar.viewState ? qsTr("Remaining: %1").arg(bar.viewState.remainingLabel) : ""
+        }
+    }
+
+    Rectangle {
+        anchors.top: parent.top
+        width: parent.width
+        height: 1
+        color: AppTheme.stroke
+    }
+
+    component StatusBarText: Text {
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        font.weight: Font.Medium
+        color: AppTheme.inkSecondary
+    }
 }

@@ -1,0 +1,238 @@
+// The transfer queue panel and the status bar, driven by a real window state.
+#include "Theme/AppTheme.h"
+#include "Views/ViewState.h"
+#include "support/ShownView.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QueueItem entry(const QString& name, QueueItemStatus status = QueueItemStatus::waiting()) {
+    QueueItem item;
+    item.id = QUuid::createUuid();
+    item.name = name;
+    item.sourcePath = u"/sdcard/DCIM/"_s + name;
+    item.destinationPath = u"/home/me/Downloads"_s;
+    item.status = status;
+    return item;
+}
+
+QString text(QQuickItem* item) {
+    return item->property("text").toString();
+}
+
+void click(ViewHarness& views, QQuickItem* item) {
+    QTest::mouseClick(views.window(), Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+// A row is 214 points wider than its bar: 12 + 12 padding, a 22-point icon, three gaps of
+// 12, the 110-point labels and the 22-point remove button. This width gives a 300-point bar.
+constexpr int panelWidthForA300Bar = 514;
+
+const QString queuePanel = u"TransferQueueView { }"_s;
+constexpr QSize queueWindow(panelWidthForA300Bar, 700);
+
+} // namespace
+
+class QueuePanelTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyQueueShowsTheHintAndNoQueueControls() {
+        ShownView panel(queuePanel, queueWindow);
+        QVERIFY(panel.root);
+        QVERIFY(panel.find(u"queueEmptyHint"_s)->isVisible());
+        QVERIFY(!panel.find(u"queueList"_s)->isVisible());
+        QVERIFY(!panel.find(u"queueReminder"_s)->isVisible());
+        QVERIFY(!panel.find(u"clearQueueButton"_s)->isVisible());
+        QCOMPARE(text(panel.find(u"queueEmptyHint"_s)->childItems().first()),
+                 u"Select files and use → or ← to copy between Android and Mac."_s);
+
+        panel.state()->setQueue({entry(u"a.jpg"_s)});
+        QVERIFY(!panel.find(u"queueEmptyHint"_s)->isVisible());
+        QVERIFY(panel.find(u"queueList"_s)->isVisible());
+        QCOMPARE(text(panel.find(u"queueReminder"_s)), u"Copy only — originals are kept"_s);
+        QVERIFY(panel.find(u"clearQueueButton"_s)->isVisible());
+    }
+
+    void oneRowPerEntryInQueueOrderWithDividersBetween_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one entry") << 1;
+        QTest::newRow("three entries") << 3;
+    }
+    void oneRowPerEntryInQueueOrderWithDividersBetween() {
+        QFETCH(int, count);
+        ShownView panel(queuePanel, queueWindow);
+        QVERIFY(panel.root);
+        QList<QueueItem> queue;
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            names.append(u"file%1.jpg"_s.arg(i));
+            queue.append(entry(names.last()));
+        }
+        panel.state()->setQueue(queue);
+
+        const QList<QQuickItem*> rows = panel.all(u"queueRow"_s);
+        QCOMPARE(rows.size(), count);
+        const QList<QQuickItem*> dividers = panel.all(u"queueDivider"_s);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(text(panel.findIn(rows[i], u"queueName"_s)), names[i]);
+            QCOMPARE(dividers[i]->isVisible(), i < count - 1);
+        }
+        // No scrolling: the panel is as tall as its rows.
+        QVERIFY(panel.root->implicitHeight() > count * rows.first()->height());
+    }
+
+    void aRowKeepsItsIdentityWhileItsEntryChangesAndABatchArrives() {
+        ShownView panel(queuePanel, queueWindow);
+        QVERIFY(panel.root);
+        const QueueItem first = entry(u"a.jpg"_s);
+        panel.state()->setQueue({first});
+        QQuickItem* row = panel.all(u"queueRow"_s).first();
+
+        panel.state()->editQueue([](QList<QueueItem>& queue) {
+            queue.first().status = QueueItemStatus::transferring(0.5, 5, 10);
+            queue.prepend(entry(u"b.jpg"_s));
+        });
+        QCOMPARE(panel.all(u"queueRow"_s).size(), 2);
+        QCOMPARE(panel.all(u"queueRow"_s).at(1), row);
+        QCOMPARE(text(panel.findIn(row, u"queuePercentLabel"_s)), u"50%"_s);
+    }
+
+    void progressBarAndLabelsFollowTheStatus_data() {
+        QTest::addColumn<QueueItemStatus>("status");
+        QTest::addColumn<double>("fillWidth");
+        QTest::addColumn<QString>("fillColour");
+        QTest::addColumn<QString>("progressLabel");
+        QTest::addColumn<QString>("percentLabel");
+        const auto theme = [](AppTheme::Name name) {
+            return AppTheme::resolve(name, AppTheme::Appearance::light).name(QColor::HexArgb);
+        };
+        const QString none; // nothing drawn
+
+        QTest::newRow("running at half") << QueueItemStatus::transferring(0.5, 500'000, 1'000'000) << 150.0
+                                         << theme(AppTheme::Name::progress) << u"500 KB / 1 MB"_s << u"50%"_s;
+        QTest::newRow("paused looks running")
+            << QueueItemStatus::paused(0.25, 250, 1000) << 75.0 << theme(AppTheme::Name::progress)
+            << u"250 B / 1 KB"_s << u"25%"_s;
+        QTest::newRow("completed fills the track")
+            << QueueItemStatus::completed() << 300.0 << theme(AppTheme::Name::success) << u"Done"_s
+            << u"100%"_s;
+        QTest::newRow("waiting shows the track only")
+            << QueueItemStatus::waiting() << 0.0 << none << u"Waiting…"_s << u"—"_s;
+        QTest::newRow("failed shows the track only")
+            << QueueItemStatus::failed(u"<b>denied</b>"_s) << 0.0 << none << u"<b>denied</b>"_s << u"Error"_s;
+    }
+    void progressBarAndLabelsFollowTheStatus() {
+        QFETCH(QueueItemStatus, status);
+        QFETCH(double, fillWidth);
+        QFETCH(QString, fillColour);
+        QFETCH(QString, progressLabel);
+        QFETCH(QString, percentLabel);
+
+        ShownView panel(queuePanel, queueWindow);
+        QVERIFY(panel.root);
+        panel.state()->setQueue({entry(u"a.jpg"_s, status)});
+        QQuickItem* row = panel.all(u"queueRow"_s).first();
+        QQuickItem* bar = panel.findIn(row, u"queueProgressBar"_s);
+        QCOMPARE(bar->width(), 300.0);
+        QCOMPARE(bar->height(), 5.0);
+        QQuickItem* fill = bar->childItems().at(1);
+        QCOMPARE(fill->width(), fillWidth);
+        const QColor drawn = fill->property("color").value<QColor>();
+        if (fillColour.isEmpty())
+            QCOMPARE(drawn.alpha(), 0);
+        else
+            QCOMPARE(drawn.name(QColor::HexArgb), fillColour);
+        QCOMPARE(text(panel.findIn(row, u"queueProgressLabel"_s)), progressLabel);
+        QVERIFY(drawsLiterally(panel.findIn(row, u"queueProgressLabel"_s)));
+        QCOMPARE(text(panel.findIn(row, u"queuePercentLabel"_s)), percentLabel);
+    }
+
+    void longNamesWrapAndLongRoutesStayOnOneLine() {
+        ShownView panel(queuePanel, queueWindow);
+        QVERIFY(panel.root);
+        QueueItem item = entry(QString(12, u'x') + u" holiday pictures from the summer of 2024.jpg"_s);
+        item.sourcePath = u"/sdcard/DCIM/Camera/2024/July/Holiday/100%2done/"_s + item.name;
+        item.destinationPath = u"/home/me/Pictures/Imported from the phone/2024/July"_s;
+        panel.state()->setQueue({item});
+
+        QQuickItem* row = panel.all(u"queueRow"_s).first();
+        QQuickItem* name = panel.findIn(row, u"queueName"_s);
+        QVERIFY(name->property("lineCount").toInt() > 1);
+        QVERIFY(row->height() > name->height());
+
+        QQuickItem* route = panel.findIn(row, u"queueRoute"_s);
+        // A u"%2"_s in a path is part of the path, not a placeholder.
+        QCOMPARE(text(route), item.sourcePath + u"  →  "_s + item.destinationPath);
+        QCOMPARE(route->property("lineCount").toInt(), 1);
+        QVERIFY(route->property("truncated").toBool());
+    }
+
+    void removeAndClearGoThroughTheState() {
+        ShownView panel(queuePanel, queueWindow);
+        QVERIFY(panel.root);
+        const QueueItem running = entry(u"running.mp4"_s, QueueItemStatus::transferring(0.3, 3, 10));
+        const QueueItem done = entry(u"done.jpg"_s, QueueItemStatus::completed());
+        const QueueItem failed = entry(u"failed.jpg"_s, QueueItemStatus::failed(u"x"_s));
+        panel.state()->setQueue({running, done, failed});
+
+        QCOMPARE(panel.all(u"queueRemoveButton"_s).at(1)->property("toolTipText").toString(),
+                 u"Remove this transfer from the queue"_s);
+        click(panel.views, panel.all(u"queueRemoveButton"_s).at(1));
+        QCOMPARE(panel.state()->queue(), (QList<QueueItem>{running, failed}));
+        QCOMPARE(panel.all(u"queueRow"_s).size(), 2);
+
+        // Clearing keeps what still runs.
+        QCOMPARE(panel.find(u"clearQueueButton"_s)->property("toolTipText").toString(),
+                 u"Clear all transfers from the queue"_s);
+        click(panel.views, panel.find(u"clearQueueButton"_s));
+        QCOMPARE(panel.state()->queue(), QList<QueueItem>{running});
+
+        click(panel.views, panel.find(u"queueRemoveButton"_s));
+        QVERIFY(panel.state()->queue().isEmpty());
+        QVERIFY(panel.find(u"queueEmptyHint"_s)->isVisible());
+    }
+
+    void statusBarTexts_data() {
+        QTest::addColumn<QList<QueueItem>>("queue");
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<QString>("remaining");
+        QTest::addColumn<QString>("counts");
+        const auto running = [] { return entry(u"r"_s, QueueItemStatus::transferring(0.1, 1, 10)); };
+        const auto waiting = [] { return entry(u"w"_s); };
+
+        QTest::newRow("empty queue") << QList<QueueItem>{} << u"—"_s << u"—"_s
+                                     << u"0 active transfer • 0 waiting"_s;
+        QTest::newRow("counts stay singular")
+            << QList<QueueItem>{running(), running(), waiting(), waiting(), waiting()} << u"4.2 MB/s"_s
+            << u"00:01:05"_s << u"2 active transfer • 3 waiting"_s;
+        QTest::newRow("paused, failed and completed count in neither")
+            << QList<QueueItem>{entry(u"p"_s, QueueItemStatus::paused(0.5, 1, 2)),
+                                entry(u"f"_s, QueueItemStatus::failed(u"x"_s)),
+                                entry(u"c"_s, QueueItemStatus::completed())}
+            << u"—"_s << u"00:00:00"_s << u"0 active transfer • 0 waiting"_s;
+    }
+    void statusBarTexts() {
+        QFETCH(QList<QueueItem>, queue);
+        QFETCH(QString, speed);
+        QFETCH(QString, remaining);
+        QFETCH(QString, counts);
+
+        ShownView bar(u"StatusBarView { }"_s, {800, 40});
+        QVERIFY(bar.root);
+        bar.state()->setQueue(queue);
+        bar.state()->setTransferSpeedLabel(speed);
+        bar.state()->setRemainingLabel(remaining);
+
+        QCOMPARE(text(bar.find(u"transferCounts"_s)), counts);
+        QCOMPARE(text(bar.find(u"transferSpeed"_s)), u"Speed: "_s + speed);
+        QCOMPARE(text(bar.find(u"transferRemaining"_s)), u"Remaining: "_s + remaining);
+    }
+};
+
+QTEST_MAIN(QueuePanelTest)
+#include "tst_queuepanel.moc"
