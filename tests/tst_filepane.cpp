@@ -652,6 +652,8 @@ private Q_SLOTS:
         pane.click(clear);
         QCOMPARE(pane.log(), lines({"text "}));
         QCOMPARE(pane.all(QStringLiteral("clearSearch")).size(), 0);
+        // Typing left the field following the owner's text.
+        QCOMPARE(field->property("text").toString(), QString());
 
         // With one it calls only that.
         QMetaObject::invokeMethod(pane.root, "useClearAction");

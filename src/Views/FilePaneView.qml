@@ -107,23 +107,25 @@ Item {
     }
 
     component SelectAllCheckbox: PlainButton {
+        required property int selectAllState
+        required property bool selectAllEnabled
+
         objectName: "selectAll"
         width: 13
         height: 13
-        clickable: pane.selectAllEnabled
-        help: pane.selectAllState === ViewState.SelectAllItems ? qsTr("Deselect all") : qsTr("Select all")
-        onClicked: pane.toggleSelectAll()
+        clickable: selectAllEnabled
+        help: selectAllState === ViewState.SelectAllItems ? qsTr("Deselect all") : qsTr("Select all")
 
         Icon {
             objectName: "selectAllIcon"
             anchors.centerIn: parent
-            name: pane.selectAllState === ViewState.SelectAllItems ? "checkmark.square.fill"
-                  : pane.selectAllState === ViewState.SelectPartial ? "minus.square.fill" : "square"
+            name: parent.selectAllState === ViewState.SelectAllItems ? "checkmark.square.fill"
+                  : parent.selectAllState === ViewState.SelectPartial ? "minus.square.fill" : "square"
             size: 13
             weight: "medium"
-            color: pane.selectAllEnabled && pane.selectAllState !== ViewState.SelectNone
+            color: parent.selectAllEnabled && parent.selectAllState !== ViewState.SelectNone
                    ? AppTheme.accent : AppTheme.inkTertiary
-            opacity: pane.selectAllEnabled ? 1 : 0.45
+            opacity: parent.selectAllEnabled ? 1 : 0.45
         }
     }
 
@@ -355,41 +357,54 @@ Item {
                     opacity: 0.55
                 }
             }
-            RowLayout {
+            // Each text keeps its natural width while both fit; otherwise they share the row
+            // and wrap.
+            Item {
                 id: footerRow
+                readonly property real available: width - 8
+                readonly property real leadingWidth: Math.min(leadingMetrics.advanceWidth,
+                                                              Math.max(available / 2, available - trailingMetrics.advanceWidth))
                 anchors.fill: parent
                 anchors.leftMargin: 12
                 anchors.rightMargin: 12
                 anchors.topMargin: 8
                 anchors.bottomMargin: 8
-                spacing: 8
+                implicitHeight: Math.max(footerLeadingText.implicitHeight, footerTrailingText.implicitHeight)
 
                 Text {
+                    id: footerLeadingText
                     objectName: "footerLeading"
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    width: Math.ceil(footerRow.leadingWidth)
+                    anchors.verticalCenter: parent.verticalCenter
                     text: pane.footerLeading
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 11
-                    font.weight: Font.Medium
+                    font: leadingMetrics.font
                     color: AppTheme.inkSecondary
                 }
-                Item {
-                    Layout.fillWidth: true
-                    Layout.minimumWidth: 8
-                }
                 Text {
+                    id: footerTrailingText
                     objectName: "footerTrailing"
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    width: Math.ceil(Math.min(trailingMetrics.advanceWidth, footerRow.available - footerRow.leadingWidth))
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    horizontalAlignment: Text.AlignRight
                     text: pane.footerTrailing
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignRight
+                    font: leadingMetrics.font
+                    color: AppTheme.inkSecondary
+                }
+                TextMetrics {
+                    id: leadingMetrics
+                    text: pane.footerLeading
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: AppTheme.inkSecondary
+                }
+                TextMetrics {
+                    id: trailingMetrics
+                    text: pane.footerTrailing
+                    font: leadingMetrics.font
                 }
             }
             PaneDivider {
@@ -426,6 +441,9 @@ Item {
                     SelectAllCheckbox {
                         id: checkbox
                         anchors.verticalCenter: parent.verticalCenter
+                        selectAllState: pane.selectAllState
+                        selectAllEnabled: pane.selectAllEnabled
+                        onClicked: pane.toggleSelectAll()
                     }
                 }
                 HeaderText {
@@ -470,6 +488,9 @@ Item {
                 spacing: 8
                 SelectAllCheckbox {
                     anchors.verticalCenter: parent.verticalCenter
+                    selectAllState: pane.selectAllState
+                    selectAllEnabled: pane.selectAllEnabled
+                    onClicked: pane.toggleSelectAll()
                 }
                 HeaderText {
                     objectName: "gridSelectAllText"
@@ -509,7 +530,10 @@ Item {
                 onOpen: pane.openItem(asItem())
             }
 
-            EmptyAreaClicks { view: list }
+            EmptyAreaClicks {
+                view: list
+                onClicked: pane.focusPane()
+            }
         }
     }
 
@@ -549,7 +573,10 @@ Item {
                 onOpen: pane.openItem(asItem())
             }
 
-            EmptyAreaClicks { view: grid }
+            EmptyAreaClicks {
+                view: grid
+                onClicked: pane.focusPane()
+            }
         }
     }
 
@@ -579,6 +606,5 @@ Item {
         width: view.width
         height: view.height
         z: -1
-        onClicked: pane.focusPane()
     }
 }
