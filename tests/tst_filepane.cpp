@@ -9,7 +9,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QQmlProperty>
+#include <QQmlEngine>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -579,6 +579,15 @@ private Q_SLOTS:
                                                 {u"music.note"_s, colour("systemPink")}}));
         QCOMPARE(pane.all(QStringLiteral("rowLocation")).first()->property("text").toString(),
                  QStringLiteral("Internal Storage \u203A DCIM \u203A Camera"));
+
+        // The tints follow the appearance.
+        auto* theme =
+            pane.views.engine().singletonInstance<AppTheme*>(qmlTypeId("Pellora.Views", 1, 0, "AppTheme"));
+        QVERIFY(theme);
+        theme->setDark(true);
+        QCOMPARE(pane.all(QStringLiteral("rowIcon")).first()->property("color").value<QColor>(),
+                 AppTheme::resolve(AppTheme::Name::inkSecondary, AppTheme::Appearance::dark));
+        theme->setDark(false);
 
         pane.root->setProperty("hasViewMode", true);
         pane.root->setProperty("viewMode", int(ViewState::Grid));

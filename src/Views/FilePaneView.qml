@@ -298,6 +298,7 @@ Item {
                 ComboBox {
                     objectName: "scopePicker"
                     visible: pane.hasSearchScope
+                    Accessible.name: qsTr("Scope")
                     model: [qsTr("This folder"), qsTr("Everywhere")]
                     currentIndex: pane.searchScope === ViewState.Everywhere ? 1 : 0
                     onActivated: index => pane.searchScopeEdited(index === 1 ? ViewState.Everywhere
