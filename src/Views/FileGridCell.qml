@@ -77,7 +77,7 @@ FileItemView {
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: 9
+                font.pointSize: Points.font(9.5)
                 font.weight: Font.Medium
                 color: AppTheme.inkTertiary
             }

@@ -130,7 +130,7 @@ Item {
     }
 
     component HeaderText: Text {
-        font.pixelSize: 10
+        font.pointSize: Points.font(10.5)
         font.weight: Font.DemiBold
         color: AppTheme.inkTertiary
     }
@@ -291,7 +291,7 @@ Item {
                     placeholderText: pane.searchPlaceholder
                     text: pane.searchText
                     onTextEdited: pane.searchTextEdited(text)
-                    font.pixelSize: 12
+                    font.pointSize: Points.font(12.5)
                     font.weight: Font.Medium
                     color: AppTheme.ink
                 }
@@ -593,7 +593,7 @@ Item {
     }
     FontMetrics {
         id: detailMetrics
-        font.pixelSize: 9
+        font.pointSize: Points.font(9.5)
         font.weight: Font.Medium
     }
 

@@ -75,7 +75,7 @@ FileItemView {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: 12
+                    font.pointSize: Points.font(12.5)
                     font.weight: Font.Medium
                     color: AppTheme.ink
                 }
@@ -87,7 +87,7 @@ FileItemView {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: 10
+                    font.pointSize: Points.font(10.5)
                     font.weight: Font.Medium
                     color: AppTheme.inkTertiary
                 }
@@ -102,7 +102,7 @@ FileItemView {
             wrapMode: Text.Wrap
             text: row.sizeLabel
             textFormat: Text.PlainText
-            font.pixelSize: 11
+            font.pointSize: Points.font(11.5)
             font.weight: Font.Medium
             color: AppTheme.inkSecondary
         }
@@ -114,7 +114,7 @@ FileItemView {
             wrapMode: Text.Wrap
             text: row.modifiedLabel
             textFormat: Text.PlainText
-            font.pixelSize: 11
+            font.pointSize: Points.font(11.5)
             font.weight: Font.Medium
             color: AppTheme.inkSecondary
         }

@@ -1,7 +1,7 @@
 pragma Singleton
 import QtQuick
 
-// Font sizes in points for the sizes that fall between whole pixels (10.5, 12.5): Qt takes
+// Font sizes that fall between whole pixels (9.5, 10.5, 11.5, 12.5): Qt takes
 // only whole pixel sizes, so those are given as the screen's type points instead.
 QtObject {
     // Qt turns type points into pixels by the primary screen's logical dots per inch.
