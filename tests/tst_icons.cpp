@@ -181,6 +181,9 @@ private Q_SLOTS:
         QVERIFY(icon);
         QTRY_COMPARE(icon->property("status").toInt(), 1); // Image.Ready
         QCOMPARE(icon->property("sourceSize").toSize(), QSize(26, 26));
+        // Layouts place the symbol at its own size, not at the doubled size of its source.
+        QCOMPARE(icon->implicitWidth(), 13.0);
+        QCOMPARE(icon->implicitHeight(), 13.0);
         QCOMPARE(icon->property("source").toUrl(),
                  QUrl(QStringLiteral("image://icon/") + name + QStringLiteral("/bold/cc3366")));
     }
