@@ -10,22 +10,12 @@
 
 namespace {
 
-QList<QQuickItem*> named(QQuickItem* item, const QString& objectName) {
-    QList<QQuickItem*> found;
-    for (QQuickItem* child : item->childItems()) {
-        if (child->objectName() == objectName)
-            found.append(child);
-        found.append(named(child, objectName));
-    }
-    return found;
-}
-
 // The list row of the pane with this objectName that shows `name`.
-QQuickItem* rowOf(QQuickItem* root, const QString& pane, const QString& name) {
-    const QList<QQuickItem*> panes = named(root, pane);
+QQuickItem* rowOf(const ViewHarness& views, const QString& pane, const QString& name) {
+    const QList<QQuickItem*> panes = views.all(pane);
     if (panes.isEmpty())
         return nullptr;
-    for (QQuickItem* row : named(panes.first(), QStringLiteral("fileRow"))) {
+    for (QQuickItem* row : views.all(QStringLiteral("fileRow"), panes.first())) {
         if (row->property("name").toString() == name)
             return row;
     }
@@ -64,37 +54,37 @@ private Q_SLOTS:
 
         // Start-up: the phone is found and both panes list their folders.
         QTRY_VERIFY_WITH_TIMEOUT(view->deviceIsConnected(), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(rowOf(root, QStringLiteral("androidFilePane"), QStringLiteral("photo.jpg")),
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(views, QStringLiteral("androidFilePane"), QStringLiteral("photo.jpg")),
                                  10000);
-        QTRY_VERIFY(rowOf(root, QStringLiteral("macFilePane"), QStringLiteral("notes.txt")));
+        QTRY_VERIFY(rowOf(views, QStringLiteral("macFilePane"), QStringLiteral("notes.txt")));
 
         // Phone to computer: tick the photo, press the right-pointing button.
-        QQuickItem* photo = rowOf(root, QStringLiteral("androidFilePane"), QStringLiteral("photo.jpg"));
-        click(views.window(), named(photo, QStringLiteral("rowCheckbox")).value(0));
+        QQuickItem* photo = rowOf(views, QStringLiteral("androidFilePane"), QStringLiteral("photo.jpg"));
+        click(views.window(), views.all(QStringLiteral("rowCheckbox"), photo).value(0));
         QTRY_VERIFY(view->androidHasSelection());
-        click(views.window(), named(root, QStringLiteral("transferToMacButtonControl")).value(0));
+        click(views.window(), views.all(QStringLiteral("transferToMacButtonControl")).value(0));
         QTRY_COMPARE_WITH_TIMEOUT(contents(fixture.home() + QStringLiteral("/photo.jpg")),
                                   QByteArray("jpeg bytes"), 15000);
-        QTRY_VERIFY(rowOf(root, QStringLiteral("macFilePane"), QStringLiteral("photo.jpg")));
-        QTRY_COMPARE(named(root, QStringLiteral("queueProgressLabel")).value(0)->property("text").toString(),
+        QTRY_VERIFY(rowOf(views, QStringLiteral("macFilePane"), QStringLiteral("photo.jpg")));
+        QTRY_COMPARE(views.all(QStringLiteral("queueProgressLabel")).value(0)->property("text").toString(),
                      QStringLiteral("Done"));
 
         // Computer to phone: tick the notes and press the left-pointing button.
-        QQuickItem* notes = rowOf(root, QStringLiteral("macFilePane"), QStringLiteral("notes.txt"));
-        click(views.window(), named(notes, QStringLiteral("rowCheckbox")).value(0));
+        QQuickItem* notes = rowOf(views, QStringLiteral("macFilePane"), QStringLiteral("notes.txt"));
+        click(views.window(), views.all(QStringLiteral("rowCheckbox"), notes).value(0));
         QTRY_VERIFY(view->macHasSelection());
-        click(views.window(), named(root, QStringLiteral("transferToAndroidButtonControl")).value(0));
+        click(views.window(), views.all(QStringLiteral("transferToAndroidButtonControl")).value(0));
         QTRY_COMPARE_WITH_TIMEOUT(contents(phone.storagePath() + QStringLiteral("/notes.txt")),
                                   QByteArray("local notes"), 15000);
-        QTRY_VERIFY(rowOf(root, QStringLiteral("androidFilePane"), QStringLiteral("notes.txt")));
+        QTRY_VERIFY(rowOf(views, QStringLiteral("androidFilePane"), QStringLiteral("notes.txt")));
 
         // A double click on a phone folder opens it.
-        QQuickItem* download = rowOf(root, QStringLiteral("androidFilePane"), QStringLiteral("Download"));
+        QQuickItem* download = rowOf(views, QStringLiteral("androidFilePane"), QStringLiteral("Download"));
         QVERIFY(download);
         const QPointF centre = download->mapToScene(QPointF(download->width() / 2, download->height() / 2));
         QTest::mouseDClick(views.window(), Qt::LeftButton, {}, centre.toPoint());
         QTRY_COMPARE(view->androidCurrentPath(), QStringLiteral("/sdcard/Download"));
-        QTRY_VERIFY(rowOf(root, QStringLiteral("androidFilePane"), QStringLiteral("b.pdf")));
+        QTRY_VERIFY(rowOf(views, QStringLiteral("androidFilePane"), QStringLiteral("b.pdf")));
     }
 };
 

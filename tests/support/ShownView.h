@@ -36,36 +36,11 @@ struct ShownView {
 
     AppState* state() const { return view.appState(); }
 
-    // Every visual descendant with this objectName, in drawing order. A Repeater's items are
-    // visual children only, so QObject::findChildren misses them.
-    QList<QQuickItem*> all(const QString& objectName) const {
-        settle();
-        return named(root, objectName);
-    }
-    QQuickItem* find(const QString& objectName) const {
-        const QList<QQuickItem*> found = all(objectName);
-        return found.isEmpty() ? nullptr : found.first();
-    }
+    QList<QQuickItem*> all(const QString& objectName) const { return views.all(objectName); }
+    QQuickItem* find(const QString& objectName) const { return views.all(objectName).value(0); }
     // Within one item found before.
     QQuickItem* findIn(QQuickItem* item, const QString& objectName) const {
-        settle();
-        const QList<QQuickItem*> found = named(item, objectName);
-        return found.isEmpty() ? nullptr : found.first();
+        return views.all(objectName, item).value(0);
     }
-
-    // Layouts arrange their items when the window polishes; a grab polishes at once.
-    void settle() const { views.window()->grabWindow(); }
-
-private:
-    static QList<QQuickItem*> named(QQuickItem* item, const QString& objectName) {
-        QList<QQuickItem*> found;
-        if (!item)
-            return found;
-        for (QQuickItem* child : item->childItems()) {
-            if (child->objectName() == objectName)
-                found.append(child);
-            found.append(named(child, objectName));
-        }
-        return found;
-    }
+    void settle() const { views.settle(); }
 };

@@ -51,3 +51,27 @@ QQuickItem* ViewHarness::show(const QString& qml) {
 QQuickItem* ViewHarness::find(const QString& objectName) const {
     return m_root ? m_root->findChild<QQuickItem*>(objectName) : nullptr;
 }
+
+namespace {
+
+void collectNamed(QQuickItem* item, const QString& objectName, QList<QQuickItem*>& found) {
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == objectName)
+            found.append(child);
+        collectNamed(child, objectName, found);
+    }
+}
+
+} // namespace
+
+QList<QQuickItem*> ViewHarness::all(const QString& objectName, QQuickItem* under) const {
+    settle();
+    QList<QQuickItem*> found;
+    if (QQuickItem* start = under ? under : m_root.get())
+        collectNamed(start, objectName, found);
+    return found;
+}
+
+void ViewHarness::settle() const {
+    m_window->grabWindow();
+}

@@ -23,6 +23,12 @@ public:
     QQuickItem* show(const QString& qml);
     // The first item under the content with this objectName.
     QQuickItem* find(const QString& objectName) const;
+    // Every visual descendant of `under` (the content when null) with this objectName, in drawing
+    // order, after the window has laid itself out. Items a Repeater or a view creates are visual
+    // children only, so find() misses them.
+    QList<QQuickItem*> all(const QString& objectName, QQuickItem* under = nullptr) const;
+    // Layouts arrange their items when the window polishes; a grab polishes at once.
+    void settle() const;
 
 private:
     QQmlEngine m_engine;
