@@ -1,5 +1,6 @@
-// The process entry: one window of the application, its content the root view.
+// The process entry: the application's start-up steps, then its window.
 #include "Models/AppState.h"
+#include "Views/DavaderOroApp.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -14,8 +15,12 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Pellora"));
     AppState::registerQmlType();
 
+    const DavaderOro application;
+
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml")); // not a default import path before Qt 6.5
+    engine.setInitialProperties(
+        {{QStringLiteral("updater"), QVariant::fromValue<QObject*>(application.updater())}});
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
