@@ -34,11 +34,8 @@ Rectangle {
         id: chrome
         objectName: "windowChrome"
         titleBarHeight: root.titleBarHeight
-        // A fresh colour whenever the appearance changes.
-        titleBarColor: {
-            AppTheme.dark;
-            return AppTheme.titleBarWindowColor();
-        }
+        // The call is one QML cannot watch; naming `dark` asks for the colour anew when it changes.
+        titleBarColor: AppTheme.dark ? AppTheme.titleBarWindowColor() : AppTheme.titleBarWindowColor()
         windowButtons: [windowButtons.closeButton, windowButtons.minimizeButton, windowButtons.zoomButton]
     }
 
