@@ -152,18 +152,23 @@ private Q_SLOTS:
     }
 
     void appearanceIsSharedByWindows() {
-        ViewHarness first;
-        ViewHarness second;
-        QQuickItem* one = first.show(u"ContentView { }"_s);
-        QQuickItem* two = second.show(u"ContentView { }"_s);
-        QVERIFY(one && two);
-        QTest::mouseClick(first.window(), Qt::LeftButton, {}, sceneCentre(first.find(u"appearanceButton"_s)));
-        QVERIFY(one->property("isDark").toBool());
-        // Each window has its own state; a new window reads the stored choice.
+        // Two root views of one application, as two windows have them.
+        ViewHarness views;
+        QQuickItem* root =
+            views.show(u"Item { ContentView { objectName: 'one' } ContentView { objectName: 'two' } }"_s);
+        QVERIFY(root);
+        QQuickItem* one = views.find(u"one"_s);
+        QQuickItem* two = views.find(u"two"_s);
         QVERIFY(one->property("viewState").value<QObject*>() != two->property("viewState").value<QObject*>());
-        QCOMPARE(QSettings().value(u"appearancePreference"_s).toString(), u"dark"_s);
-        ViewHarness third;
-        QVERIFY(third.show(u"ContentView { }"_s)->property("isDark").toBool());
+
+        QQuickItem* button = one->findChild<QQuickItem*>(u"appearanceButton"_s);
+        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        QVERIFY(two->property("isDark").toBool());
+        QCOMPARE(text(two->findChild<QQuickItem*>(u"appearanceButton"_s), "label"), u"Light"_s);
+
+        // The choice outlives the windows.
+        ViewHarness later;
+        QVERIFY(later.show(u"ContentView { }"_s)->property("isDark").toBool());
     }
 
     void regionsKeepTheirPlaces_data() {
