@@ -9,7 +9,7 @@
 Q_IMPORT_QML_PLUGIN(Pellora_ViewsPlugin)
 
 int main(int argc, char* argv[]) {
-    // Widgets only for the folder chooser and the alerts.
+    // Widgets only for the dialogs: the folder chooser, the alerts and the update outcome.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellora"));
     QApplication::setOrganizationName(QStringLiteral("Pellora"));
