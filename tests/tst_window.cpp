@@ -285,6 +285,10 @@ private Q_SLOTS:
         QVERIFY(content);
         QCOMPARE(content->size(), QSizeF(1280, 820));
 
+        // The resize grip along the top edge is the grip's, not the strip's.
+        QVERIFY(WindowChrome::isControlAt(window, QPointF(600, 1)));
+        QVERIFY(!WindowChrome::isControlAt(window, QPointF(600, 26)));
+
         // Offscreen there is no window manager to hold the minimum; the content follows the window.
         window->resize(1500, 900);
         QTRY_COMPARE(content->size(), QSizeF(1500, 900));

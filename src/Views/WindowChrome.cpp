@@ -10,9 +10,11 @@ namespace {
 
 const QString doubleClickSettingKey = QStringLiteral("AppleActionOnDoubleClick");
 
+// A mouse area takes its presses for itself, as the window's resize grips do.
 bool isControl(const QQuickItem* item) {
-    return item->inherits("QQuickControl") || item->inherits("QQuickTextInput") ||
-           item->inherits("QQuickTextEdit") || QByteArray(item->metaObject()->className()).contains("Button");
+    return item->inherits("QQuickControl") || item->inherits("QQuickMouseArea") ||
+           item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit") ||
+           QByteArray(item->metaObject()->className()).contains("Button");
 }
 
 } // namespace
