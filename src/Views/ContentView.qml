@@ -150,13 +150,13 @@ Rectangle {
         dim: false
         focus: true
         closePolicy: Popup.CloseOnEscape
-        padding: 0
+        // A hairline edge around the sheet's own background.
+        padding: 1
         x: Math.round((root.width - width) / 2)
         y: root.titleBarHeight
         onClosed: root.showAbout = false
         background: Rectangle {
             color: AppTheme.surface
-            radius: 10
             border.color: AppTheme.strokeStrong
         }
         contentItem: Loader {
