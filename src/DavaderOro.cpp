@@ -1,6 +1,7 @@
-// The process entry: one window of the application, its content the root view.
+// The process entry: the application's start-up steps, then its window.
 #include "Models/AppState.h"
 #include "Views/IconProvider.h"
+#include "Views/DavaderOroApp.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -9,15 +10,19 @@
 Q_IMPORT_QML_PLUGIN(Pellora_ViewsPlugin)
 
 int main(int argc, char* argv[]) {
-    // Widgets only for the folder chooser and the alerts.
+    // Widgets only for the dialogs: the folder chooser, the alerts and the update outcome.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellora"));
     QApplication::setOrganizationName(QStringLiteral("Pellora"));
     AppState::registerQmlType();
 
+    const DavaderOro application;
+
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml")); // not a default import path before Qt 6.5
     IconProvider::install(engine);
+    engine.setInitialProperties(
+        {{QStringLiteral("updater"), QVariant::fromValue<QObject*>(application.updater())}});
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);

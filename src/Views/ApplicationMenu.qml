@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import Pellora.Views
+
+// The application menu, in the title-bar strip where the platform has no menu bar of its own.
+AbstractButton {
+    id: menuButton
+    property QtObject updater: null
+    signal aboutRequested()
+
+    padding: 6
+    hoverEnabled: true
+    onClicked: menu.open()
+
+    contentItem: Text {
+        text: qsTr("Pellora")
+        textFormat: Text.PlainText
+        color: AppTheme.ink
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+    }
+    background: Rectangle {
+        radius: 5
+        color: menuButton.down || menu.visible ? AppTheme.strokeStrong
+                                               : menuButton.hovered ? AppTheme.stroke : "transparent"
+    }
+
+    Menu {
+        id: menu
+        objectName: "applicationMenu"
+        y: menuButton.height
+
+        MenuItem {
+            objectName: "aboutItem"
+            text: qsTr("About Pellora")
+            onTriggered: menuButton.aboutRequested()
+        }
+        CheckForUpdatesMenuItem {
+            objectName: "checkForUpdatesItem"
+            updater: menuButton.updater
+        }
+    }
+}
