@@ -1,7 +1,8 @@
 // The process entry: the application's start-up steps, then its window.
 #include "Models/AppState.h"
-#include "Views/IconProvider.h"
+#include "Platform/SystemDialogs.h"
 #include "Views/DavaderOroApp.h"
+#include "Views/IconProvider.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Pellora"));
     QApplication::setOrganizationName(QStringLiteral("Pellora"));
     AppState::registerQmlType();
+    Dialogs::setTextAlertPresenter(&SystemDialogs::showTextAlert);
 
     const DavaderOro application;
 
