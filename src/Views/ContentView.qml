@@ -18,6 +18,17 @@ Rectangle {
     readonly property real titleBarHeight: 52
 
     color: AppTheme.surface
+    // The standard controls (the scope picker, the sheet's Close button, menus) follow the scheme
+    // as the platform's own controls do.
+    palette.window: AppTheme.surface
+    palette.windowText: AppTheme.ink
+    palette.base: AppTheme.surface
+    palette.text: AppTheme.ink
+    palette.button: AppTheme.canvas
+    palette.buttonText: AppTheme.ink
+    palette.mid: AppTheme.strokeStrong
+    palette.highlight: AppTheme.accent
+    palette.highlightedText: "white"
 
     ViewState { id: windowState }
 
@@ -152,6 +163,8 @@ Rectangle {
         closePolicy: Popup.CloseOnEscape
         // A hairline edge around the sheet's own background.
         padding: 1
+        // A popup sits in the window's overlay, outside the root view's palette.
+        palette: root.palette
         x: Math.round((root.width - width) / 2)
         y: root.titleBarHeight
         onClosed: root.showAbout = false
