@@ -2,9 +2,10 @@
 // simulated phone, throttled so that it runs for seconds, with every report timed where the GUI
 // thread handles it. adb writes a line per 64 KiB; the default file is 100 of them, so that each
 // is a whole percent and none is merged away. Run once with an empty queue and once behind 1,000
-// finished items.
+// finished items. The state is the window's, with the list models its views read.
 //   build/bench/bench_progress [KiB] [KiB/s]
 #include "Models/AppState.h"
+#include "Views/ViewState.h"
 #include "phonesim/AdbFixture.h"
 #include "support/BenchSupport.h"
 
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the simulated phone did not connect\n");
         return 1;
     }
-    auto state = AppState::designPreview();
+    ViewState view;
+    AppState* state = view.appState();
     QCoro::waitFor(state->refreshDevice(false));
 
     for (const int history : {0, 1'000}) {
