@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -49,6 +50,8 @@ class DesktopServicesTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        // The folder chooser keeps its history in the user's settings; keep the user's own apart.
+        QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_root.isValid());
         QFile config(m_root.filePath(QStringLiteral("bus.conf")));
         QVERIFY(config.open(QIODevice::WriteOnly));
