@@ -367,6 +367,8 @@ private Q_SLOTS:
                 << grid << true << true << u"click "_s + check << lines({"toggle b"});
             QTest::addRow("%sdouble click selects, then opens", layout)
                 << grid << true << true << u"double "_s + item << lines({"select b", "open b"});
+            QTest::addRow("%sdouble click on the check control toggles, then opens", layout)
+                << grid << true << true << u"double "_s + check << lines({"toggle b", "open b"});
             QTest::addRow("%sdouble click without open", layout)
                 << grid << true << false << u"double "_s + item << lines({"select b"});
             QTest::addRow("%sempty area focuses", layout)
@@ -411,6 +413,32 @@ private Q_SLOTS:
             else
                 pane.click(target);
         }
+        QCOMPARE(pane.log(), expected);
+    }
+
+    // The row's check control is as tall as its symbol, not as the row; a tile shorter than its
+    // grid row leaves the rest of the row to the pane.
+    void clicksBesideTheCheckControlOrTheTile_data() {
+        QTest::addColumn<bool>("grid");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("list: above the check control selects") << false << lines({"select b"});
+        QTest::newRow("grid: above a one-line tile focuses the pane") << true << lines({"focus"});
+    }
+    void clicksBesideTheCheckControlOrTheTile() {
+        QFETCH(bool, grid);
+        QFETCH(QStringList, expected);
+        Pane pane(kRecordingItemActions + QStringLiteral(R"(
+            selectAction: function(item) { record("select " + item.name) }
+            showsItemLocation: true
+        )") + (grid ? u"hasViewMode: true; viewMode: ViewState.Grid"_s : QString()),
+                  {item(QStringLiteral("a")), item(QStringLiteral("b"))});
+        QVERIFY(pane.root);
+        QList<QQuickItem*> targets;
+        QTRY_COMPARE((targets = pane.all(QLatin1String(grid ? "fileGridCell" : "rowCheckboxIcon"))).size(),
+                     2);
+        QQuickItem* target = targets.last();
+        const QPointF point = grid ? QPointF(target->width() / 2, 2) : QPointF(target->width() / 2, -3);
+        QTest::mouseClick(pane.views.window(), Qt::LeftButton, {}, target->mapToScene(point).toPoint());
         QCOMPARE(pane.log(), expected);
     }
 

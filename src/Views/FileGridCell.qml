@@ -6,8 +6,14 @@ import Pellora.Views
 FileItemView {
     id: cell
 
+    // The grid's rows are as tall as a tile with a two-line name; a shorter tile sits centred
+    // in its row, and only the tile and its caption take the clicks.
+    hitArea.anchors.fill: content
+
     Column {
+        id: content
         width: cell.width
+        anchors.verticalCenter: parent.verticalCenter
         spacing: 6
 
         Item {
@@ -49,6 +55,8 @@ FileItemView {
                 MouseArea {
                     anchors.fill: parent
                     onClicked: cell.toggle()
+                    // The double click opens over the whole cell; its first click has toggled.
+                    onDoubleClicked: cell.open()
                 }
             }
         }

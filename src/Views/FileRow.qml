@@ -28,12 +28,12 @@ FileItemView {
             id: checkbox
             objectName: "rowCheckbox"
             width: 28
-            height: nameColumn.height
+            height: checkboxIcon.height
             anchors.verticalCenter: parent.verticalCenter
 
             Icon {
+                id: checkboxIcon
                 objectName: "rowCheckboxIcon"
-                anchors.verticalCenter: parent.verticalCenter
                 name: row.isSelected ? "checkmark.square.fill" : "square"
                 size: 13
                 weight: "medium"
@@ -42,6 +42,8 @@ FileItemView {
             MouseArea {
                 anchors.fill: parent
                 onClicked: row.toggle()
+                // The double click opens over the whole row; its first click has toggled.
+                onDoubleClicked: row.open()
             }
         }
 
