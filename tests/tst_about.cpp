@@ -150,27 +150,41 @@ private Q_SLOTS:
     }
 
     void closeAndReturnDismiss_data() {
-        QTest::addColumn<QString>("focused"); // the item that has focus; empty: the sheet
+        QTest::addColumn<bool>("inLoader");   // made by a loader that passes no focus on, as in the window
+        QTest::addColumn<QString>("focused"); // the item given focus; empty: none is handed over
         QTest::addColumn<int>("key");         // 0: click the Close button
-        QTest::newRow("Close button") << QString() << 0;
-        QTest::newRow("Return") << QString() << int(Qt::Key_Return);
-        QTest::newRow("Enter") << QString() << int(Qt::Key_Enter);
-        QTest::newRow("Return on a focused link") << QStringLiteral("aboutFeedback") << int(Qt::Key_Return);
+        QTest::newRow("Close button") << false << QString() << 0;
+        QTest::newRow("Return") << false << QStringLiteral("sheet") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << false << QStringLiteral("sheet") << int(Qt::Key_Enter);
+        QTest::newRow("Return on a focused link")
+            << false << QStringLiteral("aboutFeedback") << int(Qt::Key_Return);
+        QTest::newRow("Return in a loader, no focus handed over") << true << QString() << int(Qt::Key_Return);
     }
     void closeAndReturnDismiss() {
+        QFETCH(bool, inLoader);
         QFETCH(QString, focused);
         QFETCH(int, key);
         RecordingDesktopServices desktop;
         ViewHarness views;
-        QQuickItem* sheet = views.show(QStringLiteral("AboutView { }"));
+        QQuickItem* root = views.show(
+            inLoader ? QStringLiteral(
+                           "Loader { active: false; sourceComponent: AboutView { objectName: 'sheet' } }")
+                     : QStringLiteral("Item { AboutView { objectName: 'sheet' } }"));
+        QVERIFY(root);
+        // The window's sheet is made when it opens, inside the shown window.
+        if (inLoader)
+            root->setProperty("active", true);
+        QQuickItem* sheet = views.find(QStringLiteral("sheet"));
         QVERIFY(sheet);
         QSignalSpy dismissed(sheet, SIGNAL(dismissed()));
         if (key == 0) {
             click(views, QStringLiteral("aboutClose"));
         } else {
-            QQuickItem* target = focused.isEmpty() ? sheet : views.find(focused);
-            target->forceActiveFocus();
-            QTRY_VERIFY(target->hasActiveFocus());
+            if (!focused.isEmpty()) {
+                QQuickItem* target = views.find(focused);
+                target->forceActiveFocus();
+                QTRY_VERIFY(target->hasActiveFocus());
+            }
             QTest::keyClick(views.window(), Qt::Key(key));
         }
         QCOMPARE(dismissed.size(), 1);

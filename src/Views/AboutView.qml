@@ -11,6 +11,9 @@ Rectangle {
     implicitHeight: stack.implicitHeight
     color: AppTheme.surface
     focus: true
+    // Its host need not pass the keyboard focus on (a popup's loader does not), so the sheet
+    // takes it, and Return reaches it.
+    Component.onCompleted: forceActiveFocus()
     // Return is the sheet's default action, whichever of its controls has focus.
     Keys.onReturnPressed: sheet.dismissed()
     Keys.onEnterPressed: sheet.dismissed()
