@@ -253,6 +253,12 @@ private Q_SLOTS:
         QCOMPARE(text(second, "text"), u"Check for Updates\u2026"_s);
         QCOMPARE(second->objectName(), u"checkForUpdatesItem"_s);
         QVERIFY(!second->isEnabled()); // no updater yet
+        const auto inkOf = [](QQuickItem* item) {
+            return item->property("contentItem").value<QQuickItem*>()->property("color").value<QColor>();
+        };
+        // Greyed out while off.
+        QCOMPARE(inkOf(first), colour(AppTheme::Name::ink, false));
+        QCOMPARE(inkOf(second), colour(AppTheme::Name::inkTertiary, false));
 
         Updater updater(QUrl(), u"1.0.0"_s);
         int checks = 0;
@@ -262,6 +268,7 @@ private Q_SLOTS:
         QVERIFY(!second->isEnabled()); // not started: no check can start
         updater.start();
         QVERIFY(second->isEnabled());
+        QCOMPARE(inkOf(second), colour(AppTheme::Name::ink, false));
         QVERIFY(QMetaObject::invokeMethod(second, "triggered"));
         QCOMPARE(checks, 1);
 
@@ -269,6 +276,15 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(first, "triggered"));
         QVERIFY(root->property("showAbout").toBool());
         root->setProperty("updater", QVariant::fromValue<QObject*>(nullptr));
+
+        // The menu, made in the light scheme, opens in the dark one after a switch.
+        QVERIFY(QMetaObject::invokeMethod(views.find(u"appearanceButton"_s), "clicked"));
+        QVERIFY(QMetaObject::invokeMethod(menu, "open"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(inkOf(first), colour(AppTheme::Name::ink, true));
+        QCOMPARE(inkOf(second), colour(AppTheme::Name::inkTertiary, true));
+        QCOMPARE(menu->property("background").value<QQuickItem*>()->property("color").value<QColor>(),
+                 colour(AppTheme::Name::surface, true));
     }
 
     void windowOpensAtItsSizeAndKeepsItsMinimum() {

@@ -29,6 +29,8 @@ AbstractButton {
         id: menu
         objectName: "applicationMenu"
         y: menuButton.height
+        // A popup sits in the window's overlay and would keep the scheme it was made in.
+        palette: menuButton.palette
 
         MenuItem {
             objectName: "aboutItem"
