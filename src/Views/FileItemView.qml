@@ -70,6 +70,7 @@ Item {
         id: macMenu
         Menu {
             objectName: "contextMenu"
+            palette: view.palette
             MenuItem {
                 text: qsTr("Open")
                 // A folder is browsed into; a file goes to its default application.
@@ -90,6 +91,7 @@ Item {
         id: openMenu
         Menu {
             objectName: "contextMenu"
+            palette: view.palette
             MenuItem {
                 text: qsTr("Open")
                 onTriggered: view.open()

@@ -195,6 +195,8 @@ Item {
                 }
                 ComboBox {
                     objectName: "scopePicker"
+                    // Its list is a popup in the window's overlay, made once: give it the scheme.
+                    popup.palette: palette
                     visible: pane.hasSearchScope
                     Accessible.name: qsTr("Scope")
                     model: [qsTr("This folder"), qsTr("Everywhere")]
