@@ -134,10 +134,8 @@ Rectangle {
                 color: AppTheme.inkTertiary
             }
         }
-        Rectangle {
+        Divider {
             width: parent.width
-            height: 1
-            color: AppTheme.stroke
         }
         Item {
             width: parent.width

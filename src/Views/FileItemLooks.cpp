@@ -30,14 +30,9 @@ const QList<Row>& gridTable() {
     return table;
 }
 
-// Images have no row of their own in the list.
+// The grid's table without its first row: images have no row of their own in the list.
 const QList<Row>& listTable() {
-    static const QList<Row> table{
-        row({".mp4", ".mov"}, "film", "systemPurple"),
-        row({".m4a", ".mp3"}, "music.note", "systemPink"),
-        row({".zip"}, "doc.zipper", "systemOrange"),
-        row({".txt"}, "doc.text", "inkSecondary"),
-    };
+    static const QList<Row> table = gridTable().mid(1);
     return table;
 }
 

@@ -220,7 +220,7 @@ Item {
                     }
                 }
             }
-            PaneDivider {
+            Divider {
                 anchors.bottom: parent.bottom
                 width: parent.width
             }
@@ -308,7 +308,7 @@ Item {
                     font: leadingMetrics.font
                 }
             }
-            PaneDivider {
+            Divider {
                 anchors.top: parent.top
                 width: parent.width
             }
@@ -368,7 +368,7 @@ Item {
                     text: qsTr("Modified")
                 }
             }
-            PaneDivider {
+            Divider {
                 id: divider
                 anchors.bottom: parent.bottom
                 width: parent.width
@@ -400,7 +400,7 @@ Item {
                                                                            : qsTr("Select all")
                 }
             }
-            PaneDivider {
+            Divider {
                 id: divider
                 anchors.bottom: parent.bottom
                 width: parent.width

@@ -122,7 +122,7 @@ FileItemView {
         }
     }
 
-    PaneDivider {
+    Divider {
         id: divider
         objectName: "rowDivider"
         anchors.bottom: parent.bottom

@@ -38,11 +38,9 @@ Rectangle {
         }
     }
 
-    Rectangle {
+    Divider {
         anchors.top: parent.top
         width: parent.width
-        height: 1
-        color: AppTheme.stroke
     }
 
     component StatusBarText: Text {

@@ -94,12 +94,10 @@ Item {
                             item: entry.model
                             onRemove: panel.viewState.removeQueueItem(entry.itemId)
                         }
-                        Rectangle {
+                        Divider {
                             objectName: "queueDivider"
                             visible: entry.index < panel.count - 1
                             width: parent.width
-                            height: 1
-                            color: AppTheme.stroke
                         }
                     }
                 }

@@ -42,11 +42,18 @@ ViewState::ViewState(QObject* parent)
 
     // The phone pane shows the filtered folder or the search results; both depend on these.
     for (auto signal : {&AppState::androidItemsChanged, &AppState::androidSearchTextChanged,
-                        &AppState::androidSearchScopeChanged, &AppState::androidSearchResultsChanged,
-                        &AppState::androidSelectedIDsChanged})
+                        &AppState::androidSearchScopeChanged, &AppState::androidSearchResultsChanged})
         connect(s, signal, this, &ViewState::updateAndroidItems);
-    for (auto signal : {&AppState::macItemsChanged, &AppState::macSelectedIDsChanged})
-        connect(s, signal, this, &ViewState::updateMacItems);
+    connect(s, &AppState::macItemsChanged, this, &ViewState::updateMacItems);
+    // A click selects one item: only the selection reaches the model, not a new copy of the list.
+    connect(s, &AppState::androidSelectedIDsChanged, this, [this] {
+        m_androidItems->setSelectedIDs(m_state->androidSelectedIDs());
+        Q_EMIT androidDerivedChanged();
+    });
+    connect(s, &AppState::macSelectedIDsChanged, this, [this] {
+        m_macItems->setSelectedIDs(m_state->macSelectedIDs());
+        Q_EMIT macDerivedChanged();
+    });
     connect(s, &AppState::queueChanged, this, [this] {
         m_queue->setItems(m_state->queue());
         Q_EMIT queueChanged();

@@ -1,7 +1,7 @@
 import QtQuick
 import Pellora.Views
 
-// The thin separator line between the pane's rows.
+// The window's thin separator line.
 Rectangle {
     implicitHeight: 1
     color: AppTheme.stroke
