@@ -438,7 +438,8 @@ private Q_SLOTS:
         QSignalSpy listed(m_state, &AppState::isLoadingMacChanged);
         call(m_mac, "refreshAction");
         QCOMPARE(m_state->macPath(), folder);
-        QVERIFY(m_state->isLoadingMac());
+        // A listing started (a quick one may already have ended when the call returns).
+        QVERIFY(!listed.isEmpty());
         waitForMacListing();
 
         call(m_mac, "homeAction");
