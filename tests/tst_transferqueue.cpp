@@ -249,9 +249,13 @@ private Q_SLOTS:
 
     void destroyedStateLetsRunningCopiesFinish() {
         auto f = std::make_unique<QueueFixture>(QStringList{QStringLiteral("x"), QStringLiteral("y")});
-        f->queueSelection();
+        const QCoro::Task<> queued = f->state->transferAndroidToMac();
         QTRY_COMPARE(f->started().size(), 2);
+        QVERIFY(!queued.isReady());
+        // The scheduler waiting for its copies ends with its state, and so does the operation
+        // that started it; neither is left suspended for good.
         f->state.reset();
+        QVERIFY(queued.isReady());
         f->release(QStringLiteral("x"));
         f->release(QStringLiteral("y"));
         QTRY_VERIFY(QFile::exists(f->mac.path() + QStringLiteral("/x")));

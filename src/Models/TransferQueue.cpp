@@ -78,8 +78,8 @@ QCoro::Task<> AppState::processTransferQueue() {
         // A child may end before we wait (an item removed after its claim ends at once), so the
         // count of ended children, not the wakeup, is what the loop consumes.
         while (m_finishedTransferChildren == 0) {
-            co_await m_transferChildEnded.wait();
-            if (!self)
+            // False when the state is being destroyed: end here, touching nothing of it.
+            if (!co_await m_transferChildEnded.wait() || !self)
                 co_return;
         }
         --m_finishedTransferChildren;
