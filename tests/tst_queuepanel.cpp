@@ -1,8 +1,10 @@
 // The transfer queue panel and the status bar, driven by a real window state.
 #include "Theme/AppTheme.h"
 #include "Views/ViewState.h"
+#include "support/FakeTools.h"
 #include "support/ShownView.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -34,6 +36,53 @@ constexpr int panelWidthForA300Bar = 514;
 
 const QString queuePanel = u"TransferQueueView { }"_s;
 constexpr QSize queueWindow(panelWidthForA300Bar, 700);
+
+QList<QueueItem> numberedEntries(int count) {
+    QList<QueueItem> queue;
+    for (int i = 0; i < count; ++i)
+        queue.append(entry(u"file%1.jpg"_s.arg(i)));
+    return queue;
+}
+
+// The rows that exist, from the top of the list down (a view adds a new row's item last).
+QList<QQuickItem*> rowsTopDown(const ShownView& panel) {
+    QList<QQuickItem*> rows = panel.all(u"queueRow"_s);
+    std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    return rows;
+}
+
+QStringList rowNames(const ShownView& panel) {
+    QStringList names;
+    for (QQuickItem* row : rowsTopDown(panel))
+        names.append(text(panel.findIn(row, u"queueName"_s)));
+    return names;
+}
+
+// The names of the rows that lie fully inside the list's visible part, and how many rows exist.
+struct RowsInView {
+    QStringList names;
+    int existing = 0;
+};
+RowsInView rowsInView(const ShownView& panel) {
+    QQuickItem* list = panel.find(u"queueRows"_s);
+    const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    RowsInView result;
+    for (QQuickItem* row : rowsTopDown(panel)) {
+        ++result.existing;
+        if (row->isVisible() && shown.contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height()))))
+            result.names.append(text(panel.findIn(row, u"queueName"_s)));
+    }
+    return result;
+}
+
+QQuickItem* rowNamed(const ShownView& panel, const QString& name) {
+    for (QQuickItem* row : panel.all(u"queueRow"_s))
+        if (text(panel.findIn(row, u"queueName"_s)) == name)
+            return row;
+    return nullptr;
+}
 
 } // namespace
 
@@ -75,15 +124,101 @@ private Q_SLOTS:
         }
         panel.state()->setQueue(queue);
 
-        const QList<QQuickItem*> rows = panel.all(u"queueRow"_s);
+        const QList<QQuickItem*> rows = rowsTopDown(panel);
         QCOMPARE(rows.size(), count);
         const QList<QQuickItem*> dividers = panel.all(u"queueDivider"_s);
         for (int i = 0; i < count; ++i) {
             QCOMPARE(text(panel.findIn(rows[i], u"queueName"_s)), names[i]);
             QCOMPARE(dividers[i]->isVisible(), i < count - 1);
         }
-        // No scrolling: the panel is as tall as its rows.
+        // A short queue does not scroll: the list is as tall as its rows.
+        QQuickItem* list = panel.find(u"queueRows"_s);
+        QCOMPARE(list->height(), list->property("contentHeight").toReal());
+        QVERIFY(!list->property("interactive").toBool());
         QVERIFY(panel.root->implicitHeight() > count * rows.first()->height());
+    }
+
+    void aLongQueueScrollsAndEveryRowCanBeReachedAndRemoved() {
+        ShownView panel(queuePanel, queueWindow);
+        QVERIFY(panel.root);
+        panel.root->setProperty("maximumHeight", 300);
+        const int count = 400;
+        const QList<QueueItem> queue = numberedEntries(count);
+        panel.state()->setQueue(queue);
+
+        QQuickItem* list = panel.find(u"queueRows"_s);
+        QVERIFY(panel.root->implicitHeight() <= 300);
+        QVERIFY(list->property("interactive").toBool());
+        // Rows exist for what is in view and a margin around it, never for the whole queue.
+        const int fitting = int(list->height() / rowNamed(panel, u"file0.jpg"_s)->height()) + 1;
+        const int bound = 3 * fitting + 10;
+        QVERIFY2(rowsInView(panel).existing <= bound, qPrintable(QString::number(rowsInView(panel).existing)));
+
+        // Dragging the scroll bar's handle down shows every entry in turn; the rows stay few.
+        QQuickItem* bar = panel.find(u"queueScrollBar"_s);
+        QVERIFY(bar && bar->isVisible());
+        auto* handle = bar->property("contentItem").value<QQuickItem*>();
+        const QPoint grip = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        const QString last = u"file%1.jpg"_s.arg(count - 1);
+        QSet<QString> seen;
+        int mostRows = 0;
+        QTest::mousePress(panel.views.window(), Qt::LeftButton, {}, grip);
+        QPoint at = grip;
+        for (; at.y() < grip.y() + bar->height() && !seen.contains(last); at.ry() += 1) {
+            QTest::mouseMove(panel.views.window(), at);
+            const RowsInView now = rowsInView(panel);
+            seen.unite(QSet<QString>(now.names.cbegin(), now.names.cend()));
+            mostRows = std::max(mostRows, now.existing);
+        }
+        QTest::mouseRelease(panel.views.window(), Qt::LeftButton, {}, at - QPoint(0, 1));
+        QCOMPARE(seen.size(), count);
+        QVERIFY2(mostRows <= bound, qPrintable(QString::number(mostRows)));
+
+        // The last row, now in view, one in the middle and the first one: each removed by its button.
+        for (const int index : {count - 1, count / 2, 0}) {
+            const QString name = u"file%1.jpg"_s.arg(index);
+            if (index != count - 1)
+                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index),
+                                          Q_ARG(int, 2 /* ListView.Contain */));
+            QVERIFY2(rowsInView(panel).names.contains(name), qPrintable(name));
+            click(panel.views, panel.findIn(rowNamed(panel, name), u"queueRemoveButton"_s));
+            const auto stillQueued = std::any_of(panel.state()->queue().cbegin(), panel.state()->queue().cend(),
+                                                 [&](const QueueItem& item) { return item.name == name; });
+            QVERIFY2(!stillQueued, qPrintable(name));
+            QVERIFY(!rowNamed(panel, name));
+        }
+        QCOMPARE(panel.state()->queue().size(), count - 3);
+    }
+
+    void theBrowserPanesKeepTheirHeightInTheSmallestWindow_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("a few entries") << 2;
+        QTest::newRow("hundreds of entries") << 500;
+    }
+    void theBrowserPanesKeepTheirHeightInTheSmallestWindow() {
+        QFETCH(int, count);
+        // The root view starts the window's start-up sequence: an adb that knows no phone.
+        TableADB adb;
+        adb.respond({u"devices"_s}, "List of devices attached\n\n");
+        ViewHarness views({1100, 720});
+        QQuickItem* root = views.show(u"ContentView { }"_s);
+        QVERIFY(root);
+        auto* window = root->property("viewState").value<ViewState*>();
+        window->appState()->setQueue(numberedEntries(count));
+
+        const auto sceneRect = [](QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        QQuickItem* browser = views.all(u"dualBrowser"_s).first();
+        QQuickItem* queue = views.all(u"transferQueue"_s).first();
+        QQuickItem* list = views.all(u"queueRows"_s).first();
+        QVERIFY2(browser->height() >= 320, qPrintable(QString::number(browser->height())));
+        QVERIFY(sceneRect(queue).bottom() <= sceneRect(views.all(u"statusBar"_s).first()).top());
+        QCOMPARE(list->property("interactive").toBool(), count > 2);
+        if (count == 2)
+            QCOMPARE(views.all(u"queueRow"_s).size(), 2);
+        else
+            QVERIFY(views.all(u"queueRow"_s).size() < 50);
     }
 
     void aRowKeepsItsIdentityWhileItsEntryChangesAndABatchArrives() {
@@ -97,8 +232,8 @@ private Q_SLOTS:
             queue.first().status = QueueItemStatus::transferring(0.5, 5, 10);
             queue.prepend(entry(u"b.jpg"_s));
         });
-        QCOMPARE(panel.all(u"queueRow"_s).size(), 2);
-        QCOMPARE(panel.all(u"queueRow"_s).at(1), row);
+        QCOMPARE(rowsTopDown(panel).size(), 2);
+        QCOMPARE(rowsTopDown(panel).at(1), row);
         QCOMPARE(text(panel.findIn(row, u"queuePercentLabel"_s)), u"50%"_s);
     }
 

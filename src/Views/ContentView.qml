@@ -129,6 +129,7 @@ Rectangle {
                     anchors.fill: parent
                     spacing: 0
                     DualBrowserView {
+                        id: dualBrowser
                         objectName: "dualBrowser"
                         viewState: windowState
                         Layout.fillWidth: true
@@ -138,6 +139,11 @@ Rectangle {
                     TransferQueueView {
                         objectName: "transferQueue"
                         viewState: windowState
+                        // Tall enough to scroll before the browser panes give up their minimum
+                        // height in the smallest window.
+                        maximumHeight: root.minimumSize.height - root.titleBarHeight - statusBar.implicitHeight
+                                       - dualBrowser.Layout.minimumHeight - 2 * dualBrowser.Layout.margins
+                                       - Layout.bottomMargin
                         Layout.fillWidth: true
                         Layout.leftMargin: 12
                         Layout.rightMargin: 12
@@ -147,6 +153,7 @@ Rectangle {
             }
         }
         StatusBarView {
+            id: statusBar
             objectName: "statusBar"
             viewState: windowState
             Layout.fillWidth: true

@@ -1,12 +1,16 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Pellora.Views
 
-// The queue panel under the browser panes. It does not scroll: it grows with the queue.
+// The queue panel under the browser panes. It grows with the queue up to `maximumHeight` and
+// scrolls from there; only the rows in view (and a few around them) exist.
 Item {
     id: panel
     // The window's state ("state" is taken by Item).
     property ViewState viewState
+    // The tallest the panel may grow, header included.
+    property real maximumHeight: Infinity
 
     readonly property int count: viewState ? viewState.queue.count : 0
 
@@ -18,6 +22,7 @@ Item {
         spacing: 8
 
         RowLayout {
+            id: header
             Layout.fillWidth: true
             spacing: 10
 
@@ -70,35 +75,43 @@ Item {
             objectName: "queueList"
             Layout.fillWidth: true
             visible: panel.count > 0
-            implicitHeight: rows.implicitHeight
+            implicitHeight: rows.height
             radius: 10
             clip: true
 
-            Column {
+            ListView {
                 id: rows
+                objectName: "queueRows"
                 width: parent.width
+                height: Math.min(contentHeight,
+                                 Math.max(0, panel.maximumHeight - header.implicitHeight - content.spacing))
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: contentHeight > height
+                model: panel.viewState ? panel.viewState.queue : null
+                ScrollBar.vertical: ScrollBar {
+                    objectName: "queueScrollBar"
+                    // A handle large enough to grab, however long the queue.
+                    minimumSize: 0.1
+                    policy: rows.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
 
-                Repeater {
-                    model: panel.viewState ? panel.viewState.queue : null
+                delegate: Column {
+                    id: entry
+                    required property var model
+                    required property int index
+                    required property string itemId
+                    width: rows.width
 
-                    Column {
-                        id: entry
-                        required property var model
-                        required property int index
-                        required property string itemId
-                        width: rows.width
-
-                        QueueRowView {
-                            objectName: "queueRow"
-                            width: parent.width
-                            item: entry.model
-                            onRemove: panel.viewState.removeQueueItem(entry.itemId)
-                        }
-                        Divider {
-                            objectName: "queueDivider"
-                            visible: entry.index < panel.count - 1
-                            width: parent.width
-                        }
+                    QueueRowView {
+                        objectName: "queueRow"
+                        width: parent.width
+                        item: entry.model
+                        onRemove: panel.viewState.removeQueueItem(entry.itemId)
+                    }
+                    Divider {
+                        objectName: "queueDivider"
+                        visible: entry.index < panel.count - 1
+                        width: parent.width
                     }
                 }
             }
