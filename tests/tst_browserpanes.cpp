@@ -7,7 +7,9 @@
 #include "support/ViewHarness.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJSValue>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -459,6 +461,49 @@ private Q_SLOTS:
         call(m_mac, "chooseFolderAction");
         QTRY_COMPARE(m_state->macPath(), folder + QStringLiteral("/Sub"));
         waitForMacListing();
+    }
+
+    void aReloadKeepsTheRowsAndThePlaceOfWhatDidNotChange() {
+        const QString folder = m_macFolder->path();
+        const auto addFile = [&folder](const QString& name) {
+            QFile file(folder + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        };
+        for (int i = 0; i < 300; ++i)
+            addFile(QStringLiteral("f%1").arg(i, 3, 10, QLatin1Char('0')));
+        m_state->browseMac(folder);
+        waitForMacListing();
+        QQuickItem* list = m_views->all(QStringLiteral("itemList"), m_mac).value(0);
+        QVERIFY(list);
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 150), Q_ARG(int, 1 /* Beginning */));
+        const qreal scrolled = list->property("contentY").toReal();
+        QVERIFY(scrolled > 0);
+        const auto rowNamed = [&](const QString& name) -> QQuickItem* {
+            for (QQuickItem* row : m_views->all(QStringLiteral("fileRow"), m_mac))
+                if (row->property("name").toString() == name)
+                    return row;
+            return nullptr;
+        };
+        const QPointer<QQuickItem> row = rowNamed(QStringLiteral("f150"));
+        QVERIFY(row);
+
+        // As after a copy into the folder: one new entry, the folder listed again with fresh ids.
+        addFile(QStringLiteral("f150b"));
+        m_state->browseMac(folder);
+        waitForMacListing();
+        QVERIFY(row);
+        QCOMPARE(rowNamed(QStringLiteral("f150")), row.data());
+        QCOMPARE(list->property("contentY").toReal(), scrolled);
+        QVERIFY(rowNamed(QStringLiteral("f150b")));
+        const FileItem listed = m_state->macItems().at(150);
+        QCOMPARE(listed.name, QStringLiteral("f150"));
+        QCOMPARE(QUuid(row->property("itemId").toString()), listed.id);
+
+        // The kept row selects the entry of the new listing.
+        QTest::mouseClick(m_views->window(), Qt::LeftButton, {},
+                          row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        QCOMPARE(m_state->macSelectedIDs(), QSet<QUuid>{listed.id});
+        QVERIFY(row->property("isSelected").toBool());
     }
 
     void searchChangesScheduleTheSearch() {

@@ -87,7 +87,7 @@ private Q_SLOTS:
         QCOMPARE(theme.titleBarWindowColor(), AppTheme::titleBarColor(AppTheme::Appearance::dark));
     }
 
-    void fileModelResetsOnANewListingAndTouchesOnlyChangedRows() {
+    void fileModelTouchesOnlyChangedRows() {
         FileListModel model;
         const QList<FileItem> first{file(QStringLiteral("a")), file(QStringLiteral("b")),
                                     file(QStringLiteral("c"))};
@@ -111,11 +111,90 @@ private Q_SLOTS:
         QCOMPARE(reset.size(), 1);
         QCOMPARE(changedRows(changed), QList<int>{2});
 
-        // A new listing has fresh ids: reset; selected ids no longer shown do not count.
-        model.setItems({file(QStringLiteral("a"))});
-        QCOMPARE(reset.size(), 2);
+        // Selected ids that are not shown do not count.
+        model.setItems({file(QStringLiteral("x"))});
         QCOMPARE(model.selectedCount(), 0);
         QVERIFY(!model.itemWithId(first[0].id.toString()).has_value());
+    }
+
+    // Each listing of a folder gives every entry a fresh id. Names: "b*" is b with a new size.
+    void fileModelKeepsTheRowsOfAReload_data() {
+        QTest::addColumn<QString>("after"); // names, blank-separated
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<QList<int>>("inserted"); // first row of each inserted run
+        QTest::addColumn<QList<int>>("removed");  // first row of each removed run
+        QTest::addColumn<QList<int>>("changed");  // rows whose shown fields changed
+        const QList<int> none;
+        QTest::newRow("nothing changed") << QStringLiteral("a b c d") << false << none << none << none;
+        QTest::newRow("a copy arrived") << QStringLiteral("a b b2 c d") << false << QList<int>{2}
+                                        << none << none;
+        QTest::newRow("two arrived apart") << QStringLiteral("0 a b c d e") << false
+                                           << QList<int>{0, 5} << none << none;
+        QTest::newRow("one went") << QStringLiteral("a c d") << false << none << QList<int>{1} << none;
+        QTest::newRow("two neighbours went") << QStringLiteral("a d") << false << none << QList<int>{1} << none;
+        QTest::newRow("one grew") << QStringLiteral("a b* c d") << false << none << none << QList<int>{1};
+        QTest::newRow("all at once") << QStringLiteral("b* c c2 e") << false << QList<int>{2}
+                                     << QList<int>{3, 0} << QList<int>{0};
+        QTest::newRow("another folder") << QStringLiteral("x y") << true << none << none << none;
+        QTest::newRow("entries changed places") << QStringLiteral("b a c d") << true << none << none
+                                                << none;
+        QTest::newRow("emptied") << QString() << true << none << none << none;
+    }
+    void fileModelKeepsTheRowsOfAReload() {
+        QFETCH(QString, after);
+        QFETCH(bool, reset);
+        QFETCH(QList<int>, inserted);
+        QFETCH(QList<int>, removed);
+        QFETCH(QList<int>, changed);
+        const auto listing = [](const QString& names) {
+            QList<FileItem> items;
+            for (QString name : names.split(u' ', Qt::SkipEmptyParts)) {
+                const bool grew = name.endsWith(u'*');
+                name.remove(u'*');
+                items.append(file(name));
+                if (grew)
+                    items.last().sizeBytes = 20;
+            }
+            return items;
+        };
+        FileListModel model;
+        model.setItems(listing(QStringLiteral("a b c d")));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy insertions(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+
+        const QList<FileItem> reloaded = listing(after);
+        model.setItems(reloaded);
+        QCOMPARE(model.items(), reloaded);
+        QCOMPARE(resets.size(), reset ? 1 : 0);
+        QList<int> firstRows;
+        for (const auto& args : insertions)
+            firstRows.append(args.at(1).toInt());
+        QCOMPARE(firstRows, inserted);
+        firstRows.clear();
+        for (const auto& args : removals)
+            firstRows.append(args.at(1).toInt());
+        QCOMPARE(firstRows, removed);
+        // Rows that kept their entry learn the new ids in one notice; only changed ones redraw.
+        QList<int> redrawn;
+        for (const auto& args : changes) {
+            const auto roles = args.at(2).value<QList<int>>();
+            if (roles.isEmpty())
+                redrawn.append(args.at(0).toModelIndex().row());
+            else
+                QCOMPARE(roles, (QList<int>{FileListModel::ItemIdRole, FileListModel::IsSelectedRole}));
+        }
+        QCOMPARE(redrawn, changed);
+        QVERIFY(changes.size() <= changed.size() + 1);
+
+        // A selection made after the reload uses the new ids.
+        if (!reloaded.isEmpty()) {
+            model.setSelectedIDs({reloaded.last().id});
+            QCOMPARE(model.selectedCount(), 1);
+            QVERIFY(model.index(int(reloaded.size() - 1)).data(FileListModel::IsSelectedRole).toBool());
+            QCOMPARE(model.itemWithId(reloaded.last().id.toString()), reloaded.last());
+        }
     }
 
     void queueModelKeepsRowsByIdentity() {

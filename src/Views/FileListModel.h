@@ -6,8 +6,10 @@
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
-// One pane's items for the views. A new listing (fresh ids) resets the model; the same items with
-// changed fields, or a changed selection, touch only the rows that differ.
+// One pane's items for the views. A new listing of the folder shown keeps the rows of the entries
+// that stayed (matched by path: every listing has fresh ids), so that only what was added,
+// removed or changed is touched; another folder resets the model. A changed selection touches
+// only the rows that differ.
 class FileListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -51,6 +53,8 @@ Q_SIGNALS:
 
 private:
     QList<FileItem> m_items;
+    // False when the new items cannot be matched to the rows by path; nothing is changed then.
+    bool updateInPlace(const QList<FileItem>& items);
     void updateSelectedCount();
 
     QSet<QUuid> m_selected;
