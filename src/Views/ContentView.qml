@@ -18,17 +18,22 @@ Rectangle {
     readonly property real titleBarHeight: 52
 
     color: AppTheme.surface
-    // The standard controls (the scope picker, the sheet's Close button, menus) follow the scheme
-    // as the platform's own controls do.
+    // The standard controls (the search field, the scope picker, the sheet's Close button, menus,
+    // tooltips, scroll bars) follow the scheme as the platform's own controls do: every role they
+    // draw with, so that none keeps the light default in the dark scheme.
     palette.window: AppTheme.surface
     palette.windowText: AppTheme.ink
     palette.base: AppTheme.surface
     palette.text: AppTheme.ink
+    palette.placeholderText: AppTheme.inkTertiary
     palette.button: AppTheme.canvas
     palette.buttonText: AppTheme.ink
     palette.mid: AppTheme.strokeStrong
+    palette.dark: AppTheme.paneStroke
     palette.highlight: AppTheme.accent
     palette.highlightedText: "white"
+    palette.toolTipBase: AppTheme.surface
+    palette.toolTipText: AppTheme.ink
 
     ViewState { id: windowState }
 

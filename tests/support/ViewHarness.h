@@ -29,6 +29,10 @@ public:
     QList<QQuickItem*> all(const QString& objectName, QQuickItem* under = nullptr) const;
     // Layouts arrange their items when the window polishes; a grab polishes at once.
     void settle() const;
+    // Where something is drawn inside `item`'s rectangle, in scene coordinates: the span of the
+    // columns holding a pixel that differs from the rectangle's most common colour (its
+    // background). Empty when nothing is drawn there.
+    QRectF drawnSpan(const QQuickItem* item) const;
 
 private:
     QQmlEngine m_engine;
