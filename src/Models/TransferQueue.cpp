@@ -2,6 +2,8 @@
 #include "Mac/MacFileClient.h"
 #include "Models/AppState.h"
 
+#include <QEventLoopLocker>
+
 namespace {
 
 constexpr int maxConcurrentCopies = 3;
@@ -61,6 +63,9 @@ QCoro::Task<> AppState::processTransferQueue() {
         co_return;
     m_transferTaskRunning = true;
     QPointer<AppState> self(this);
+    // Copies go on after their window has closed: the application does not end by itself (its
+    // last window closing) while the scheduler runs.
+    const QEventLoopLocker applicationStays;
 
     int running = 0;
     auto fill = [this, &running] {
@@ -95,6 +100,7 @@ QCoro::Task<> AppState::processTransferQueue() {
         setTransferSpeedLabel(QStringLiteral("\u2014"));
         setRemainingLabel(QStringLiteral("\u2014"));
     }
+    Q_EMIT transferTaskEnded();
 }
 
 QCoro::Task<> AppState::runTransferChild(QUuid id) {

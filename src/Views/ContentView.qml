@@ -12,6 +12,8 @@ Rectangle {
     // The application's updater, for the "Check for Updates…" item; without one the item is off.
     property QtObject updater: null
     property bool showAbout: false
+    // "New Window" was chosen: the window group opens another window with a state of its own.
+    signal newWindowRequested()
     readonly property bool isDark: AppearancePreference.isDark
     // The window cannot be made smaller than this.
     readonly property size minimumSize: Qt.size(1100, 720)
@@ -79,6 +81,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 updater: root.updater
                 onAboutRequested: root.showAbout = true
+                onNewWindowRequested: root.newWindowRequested()
             }
             Row {
                 anchors.right: parent.right

@@ -63,9 +63,27 @@ ViewState::ViewState(QObject* parent)
     m_queue->setItems(m_state->queue());
 }
 
+namespace {
+
+// A window closed while its queue runs leaves its copies running: the running copies and the
+// scheduler keep the state alive until the scheduler ends, so the waiting items are copied too
+// (the scheduler keeps the process from ending meanwhile). Anything else the state was doing
+// stops with the window.
+void releaseWhenTheQueueEnds(std::unique_ptr<AppState> state) {
+    if (!state->transferTaskRunning())
+        return;
+    if (const auto& search = state->androidSearchTask())
+        search->cancel();
+    AppState* kept = state.release();
+    QObject::connect(kept, &AppState::transferTaskEnded, kept, [kept] { kept->deleteLater(); });
+}
+
+} // namespace
+
 ViewState::~ViewState() {
     if (m_startup)
         m_startup->cancel();
+    releaseWhenTheQueueEnds(std::move(m_state));
 }
 
 void ViewState::updateAndroidItems() {

@@ -77,6 +77,15 @@ QList<QQuickItem*> ViewHarness::all(const QString& objectName, QQuickItem* under
     return found;
 }
 
+QList<QQuickItem*> ViewHarness::allIn(QQuickItem* under, const QString& objectName) {
+    if (!under || !under->window())
+        return {};
+    under->window()->grabWindow();
+    QList<QQuickItem*> found;
+    collectNamed(under, objectName, found);
+    return found;
+}
+
 void ViewHarness::settle() const {
     m_window->grabWindow();
 }
@@ -84,10 +93,11 @@ void ViewHarness::settle() const {
 QRectF ViewHarness::drawnSpan(const QQuickItem* item) const {
     const QImage image = m_window->grabWindow().convertToFormat(QImage::Format_RGB32);
     const qreal scale = m_window->devicePixelRatio();
-    const QRect area = QRectF(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).topLeft() * scale,
-                              QSizeF(item->width(), item->height()) * scale)
-                           .toAlignedRect()
-                           .intersected(image.rect());
+    const QRect area =
+        QRectF(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).topLeft() * scale,
+               QSizeF(item->width(), item->height()) * scale)
+            .toAlignedRect()
+            .intersected(image.rect());
     QHash<QRgb, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
