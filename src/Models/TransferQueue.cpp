@@ -2,8 +2,6 @@
 #include "Mac/MacFileClient.h"
 #include "Models/AppState.h"
 
-#include <QEventLoopLocker>
-
 namespace {
 
 constexpr int maxConcurrentCopies = 3;
@@ -63,9 +61,6 @@ QCoro::Task<> AppState::processTransferQueue() {
         co_return;
     m_transferTaskRunning = true;
     QPointer<AppState> self(this);
-    // Copies go on after their window has closed: the application does not end by itself (its
-    // last window closing) while the scheduler runs.
-    const QEventLoopLocker applicationStays;
 
     int running = 0;
     auto fill = [this, &running] {

@@ -4,6 +4,8 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include <utility>
+
 namespace {
 const QUrl windowUrl(QStringLiteral("qrc:/qt/qml/Pellora/Views/AppWindow.qml"));
 }
@@ -33,11 +35,8 @@ QQuickWindow* WindowGroup::openWindow() {
     m_windows.append(window);
     // A closed window is hidden; destroyed right after, so that its root view and state go with it.
     connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
-        if (!visible && m_windows.removeOne(window)) {
+        if (!visible && m_windows.removeOne(window))
             window->deleteLater();
-            Q_EMIT windowsChanged();
-        }
     });
-    Q_EMIT windowsChanged();
     return window;
 }

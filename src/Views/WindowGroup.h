@@ -23,9 +23,6 @@ public:
     // The windows open now, oldest first.
     QList<QQuickWindow*> windows() const { return m_windows; }
 
-Q_SIGNALS:
-    void windowsChanged();
-
 private:
     QQmlEngine& m_engine;
     QPointer<QObject> m_updater;
