@@ -1,9 +1,11 @@
-// The process entry: the application's start-up steps, then its window.
+// The process entry: the application's start-up steps, then its window group's first window.
+// The process ends when the last window has closed and no queue of a closed window still runs.
 #include "Models/AppState.h"
 #include "Platform/BundleInfo.h"
 #include "Platform/SystemDialogs.h"
 #include "Views/DavaderOroApp.h"
 #include "Views/IconProvider.h"
+#include "Views/WindowGroup.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -34,11 +36,8 @@ int main(int argc, char* argv[]) {
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml")); // not a default import path before Qt 6.5
     IconProvider::install(engine);
-    engine.setInitialProperties(
-        {{QStringLiteral("updater"), QVariant::fromValue<QObject*>(application.updater())}});
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
-        Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Pellora/Views/AppWindow.qml")));
+    WindowGroup windows(engine, application.updater());
+    if (!windows.openWindow())
+        return 1;
     return QApplication::exec();
 }
