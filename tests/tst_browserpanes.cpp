@@ -692,6 +692,46 @@ private Q_SLOTS:
         QCOMPARE(m_state->androidSelectedIDs(), QSet<QUuid>{a.id});
     }
 
+    // Typing in the phone's search field and then clicking a Mac row hands the keys to the Mac
+    // items; back in the field, Ctrl+A selects its text again.
+    void theKeysFollowTheClick() {
+        const QList<FileItem> phone{item(QStringLiteral("/sdcard"), QStringLiteral("ab1.jpg")),
+                                    item(QStringLiteral("/sdcard"), QStringLiteral("ab2.jpg"))};
+        const QList<FileItem> local{item(m_macFolder->path(), QStringLiteral("d.txt")),
+                                    item(m_macFolder->path(), QStringLiteral("e.txt"))};
+        m_state->setAndroidItems(phone);
+        m_state->setMacItems(local);
+        const auto click = [this](QQuickItem* target) {
+            QVERIFY(target);
+            QTest::mouseClick(
+                m_views->window(), Qt::LeftButton, {},
+                target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        };
+
+        QQuickItem* field = m_views->all(QStringLiteral("searchField"), m_android).value(0);
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const char c : {'a', 'b'})
+            QTest::keyClick(m_views->window(), c);
+        QCOMPARE(m_state->androidSearchText(), QStringLiteral("ab"));
+
+        click(m_views->all(QStringLiteral("fileRow"), m_mac).value(0));
+        QCOMPARE(m_state->macSelectedIDs(), QSet<QUuid>{local[0].id});
+        keyClick(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(m_state->macSelectedIDs(), (QSet<QUuid>{local[0].id, local[1].id}));
+        QCOMPARE(field->property("selectedText").toString(), QString());
+        QVERIFY(m_state->androidSelectedIDs().isEmpty());
+        keyClick(Qt::Key_Escape);
+        QVERIFY(m_state->macSelectedIDs().isEmpty());
+
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        keyClick(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(field->property("selectedText").toString(), QStringLiteral("ab"));
+        QVERIFY(m_state->macSelectedIDs().isEmpty());
+        QVERIFY(m_state->androidSelectedIDs().isEmpty());
+    }
+
     // Each window's shortcuts act on that window's own state only.
     void eachWindowHasItsOwnShortcuts() {
         ViewHarness otherViews;

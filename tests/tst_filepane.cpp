@@ -703,6 +703,93 @@ private Q_SLOTS:
         QCOMPARE(pane.log().last(), QStringLiteral("scope 1"));
     }
 
+    // A press into the pane, on its items or beside them, takes the keyboard focus from the search
+    // field, so that the window's keys act on the items again; the press still does its own work.
+    // One in the search row leaves the focus in the field.
+    void aPressIntoThePaneTakesTheFocusFromTheSearchField_data() {
+        QTest::addColumn<bool>("grid");
+        QTest::addColumn<QString>("target"); // the last visible item of that name, or "empty"
+        QTest::addColumn<bool>("fieldKeepsFocus");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("list row") << false << u"fileRow"_s << false << lines({"toggle b"});
+        QTest::newRow("list check box") << false << u"rowCheckbox"_s << false << lines({"toggle b"});
+        QTest::newRow("list, empty area") << false << u"empty"_s << false << lines({"focus"});
+        QTest::newRow("column headers") << false << u"nameHeader"_s << false << lines({"focus"});
+        QTest::newRow("footer") << false << u"footerLeading"_s << false << lines({"focus"});
+        QTest::newRow("grid tile") << true << u"fileGridCell"_s << false << lines({"toggle b"});
+        QTest::newRow("grid badge") << true << u"cellBadge"_s << false << lines({"toggle b"});
+        QTest::newRow("grid, empty area") << true << u"empty"_s << false << lines({"focus"});
+        QTest::newRow("clear button in the search row") << false << u"clearSearch"_s << true << QStringList();
+    }
+    void aPressIntoThePaneTakesTheFocusFromTheSearchField() {
+        QFETCH(bool, grid);
+        QFETCH(QString, target);
+        QFETCH(bool, fieldKeepsFocus);
+        QFETCH(QStringList, expected);
+        Pane pane(kRecordingItemActions + QStringLiteral(R"(
+            hasSearchText: true
+            footerLeading: "2 items"
+            onSearchTextEdited: text => searchText = text
+        )") + (grid ? u"hasViewMode: true; viewMode: ViewState.Grid"_s : QString()),
+                  {item(QStringLiteral("a")), item(QStringLiteral("b"))});
+        QVERIFY(pane.root);
+        QQuickItem* field = pane.one(QStringLiteral("searchField"));
+        QVERIFY(field);
+        pane.click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const char key : {'a', 'b'})
+            QTest::keyClick(pane.views.window(), key);
+        pane.clearLog();
+
+        if (target == u"empty") {
+            QQuickItem* area = pane.one(QLatin1String(grid ? "itemGrid" : "itemList"));
+            QTest::mouseClick(pane.views.window(), Qt::LeftButton, {},
+                              area->mapToScene(QPointF(area->width() / 2, area->height() - 20)).toPoint());
+        } else {
+            QTRY_VERIFY(!pane.all(target).isEmpty());
+            pane.click(pane.all(target).last());
+        }
+        QCOMPARE(field->hasActiveFocus(), fieldKeepsFocus);
+        if (!fieldKeepsFocus)
+            QVERIFY(pane.root->hasActiveFocus());
+        QCOMPARE(pane.log(), expected);
+    }
+
+    // Names keep their leading place whatever their script: a right-to-left name is drawn at the
+    // start of the list's name column, next to its icon, and in the middle of a tile's caption.
+    void namesStayLeadingWhateverTheirScript_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Latin") << u"Holiday.jpg"_s;
+        QTest::newRow("Hebrew") << u"תמונות.jpg"_s;
+        QTest::newRow("Arabic") << u"صور العطلة.png"_s;
+        QTest::newRow("Hebrew with digits") << u"דוח 2024.pdf"_s;
+    }
+    void namesStayLeadingWhateverTheirScript() {
+        QFETCH(QString, name);
+        Pane pane(QString(), {item(name)});
+        QVERIFY(pane.root);
+        QQuickItem* rowName = pane.one(QStringLiteral("rowName"));
+        QVERIFY(rowName);
+        const QRectF column = rowName->mapRectToScene(QRectF(0, 0, rowName->width(), rowName->height()));
+        const QRectF drawn = pane.views.drawnSpan(rowName);
+        QVERIFY(!drawn.isEmpty());
+        QVERIFY2(drawn.left() - column.left() < 3,
+                 qPrintable(u"drawn from %1 in a column from %2"_s.arg(drawn.left()).arg(column.left())));
+
+        pane.root->setProperty("hasViewMode", true);
+        pane.root->setProperty("viewMode", int(ViewState::Grid));
+        QQuickItem* caption = pane.one(QStringLiteral("cellName"));
+        QVERIFY(caption);
+        const QRectF box = caption->mapRectToScene(QRectF(0, 0, caption->width(), caption->height()));
+        const QRectF centred = pane.views.drawnSpan(caption);
+        QVERIFY(!centred.isEmpty());
+        QVERIFY2(qAbs((centred.left() - box.left()) - (box.right() - centred.right())) < 3,
+                 qPrintable(u"drawn %1 to %2 in %3 to %4"_s.arg(centred.left())
+                                .arg(centred.right())
+                                .arg(box.left())
+                                .arg(box.right())));
+    }
+
     void focusTokenChangesFocusTheField() {
         Pane pane(QStringLiteral("hasSearchText: true; focusSearchToken: 7"));
         QVERIFY(pane.root);

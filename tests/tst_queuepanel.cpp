@@ -307,6 +307,72 @@ private Q_SLOTS:
         QVERIFY(route->property("truncated").toBool());
     }
 
+    // A right-to-left name starts where a left-to-right one does, next to the row's icon.
+    void namesStayLeadingWhateverTheirScript_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Latin") << u"Holiday.jpg"_s;
+        QTest::newRow("Hebrew") << u"\u05EA\u05DE\u05D5\u05E0\u05D5\u05EA.jpg"_s;
+        QTest::newRow("Arabic") << u"\u0635\u0648\u0631 \u0627\u0644\u0639\u0637\u0644\u0629.png"_s;
+    }
+    void namesStayLeadingWhateverTheirScript() {
+        QFETCH(QString, name);
+        ShownView panel(queuePanel, queueWindow);
+        QVERIFY(panel.root);
+        panel.state()->setQueue({entry(name)});
+        QQuickItem* text = panel.find(u"queueName"_s);
+        QVERIFY(text);
+        const QRectF column = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+        const QRectF drawn = panel.views.drawnSpan(text);
+        QVERIFY(!drawn.isEmpty());
+        QVERIFY2(drawn.left() - column.left() < 3,
+                 qPrintable(u"drawn from %1 in a column from %2"_s.arg(drawn.left()).arg(column.left())));
+    }
+
+    // A failed copy's message is cut to the row's one line; hovering it shows the whole message,
+    // as plain text. A text that fits has no tooltip.
+    void aCutMessageShowsWholeOnHover_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("adb's long message")
+            << u"adb: error: failed to stat remote object '/sdcard/DCIM/Camera/<b>IMG_0001</b>.jpg': No such "
+               "file or directory"_s
+            << true;
+        QTest::newRow("a short message") << u"Denied"_s << false;
+    }
+    void aCutMessageShowsWholeOnHover() {
+        QFETCH(QString, message);
+        QFETCH(bool, cut);
+        ShownView panel(queuePanel, queueWindow);
+        QVERIFY(panel.root);
+        panel.state()->setQueue({entry(u"a.jpg"_s, QueueItemStatus::failed(message))});
+        QQuickItem* label = panel.find(u"queueProgressLabel"_s);
+        QVERIFY(label);
+        QCOMPARE(label->property("lineCount").toInt(), 1);
+        QCOMPARE(label->property("truncated").toBool(), cut);
+        auto* tip = label->findChild<QObject*>(u"queueProgressToolTip"_s);
+        QVERIFY(tip);
+
+        // The pointer enters the window first, then comes to rest over the label.
+        QTest::mouseMove(panel.views.window(), QPoint(1, 1));
+        QTest::mouseMove(panel.views.window(),
+                         label->mapToScene(QPointF(label->width() - 5, label->height() / 2)).toPoint());
+        if (!cut) {
+            QTest::qWait(400);
+            QVERIFY(!tip->property("visible").toBool());
+            return;
+        }
+        QTRY_VERIFY(tip->property("opened").toBool());
+        QCOMPARE(tip->property("delay").toInt(), 250);
+        QCOMPARE(tip->property("text").toString(), message);
+        auto* content = tip->property("contentItem").value<QQuickItem*>();
+        QCOMPARE(content->property("text").toString(), message);
+        QCOMPARE(content->property("textFormat").toInt(), int(Qt::PlainText));
+
+        // Gone when the pointer leaves.
+        QTest::mouseMove(panel.views.window(), QPoint(2, 2));
+        QTRY_VERIFY(!tip->property("visible").toBool());
+    }
+
     void removeAndClearGoThroughTheState() {
         ShownView panel(queuePanel, queueWindow);
         QVERIFY(panel.root);

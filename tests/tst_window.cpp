@@ -5,16 +5,20 @@
 #include "Theme/AppTheme.h"
 #include "Views/DavaderOroApp.h"
 #include "Views/IconProvider.h"
+#include "Views/ViewState.h"
 #include "Views/WindowChrome.h"
+#include "Views/WindowGroup.h"
 #include "support/FakeTools.h"
 #include "support/ViewHarness.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlProperty>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -54,10 +58,15 @@ class WindowTest : public QObject {
 
     // Every root view starts the start-up sequence: an adb that knows no phone keeps it local.
     std::optional<TableADB> m_adb;
+    // The settings of this run alone: other runs of these tests on the machine would share the
+    // test-mode folder and write the same keys at the same time.
+    QTemporaryDir m_settings;
 
 private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_settings.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         QCoreApplication::setOrganizationName(u"Pellora"_s);
         QCoreApplication::setApplicationName(u"Pellora"_s);
         QSettings().clear();
@@ -248,7 +257,7 @@ private Q_SLOTS:
         QQuickItem* second = nullptr;
         QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0)));
         QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, second), Q_ARG(int, 1)));
-        QCOMPARE(menu->property("count").toInt(), 2);
+        QCOMPARE(menu->property("count").toInt(), 4); // and, apart, "New Window"
         QCOMPARE(text(first, "text"), u"About Pellora"_s);
         QCOMPARE(text(second, "text"), u"Check for Updates\u2026"_s);
         QCOMPARE(second->objectName(), u"checkForUpdatesItem"_s);
@@ -285,6 +294,99 @@ private Q_SLOTS:
         QCOMPARE(inkOf(second), colour(AppTheme::Name::inkTertiary, true));
         QCOMPARE(menu->property("background").value<QQuickItem*>()->property("color").value<QColor>(),
                  colour(AppTheme::Name::surface, true));
+    }
+
+    // The standard controls draw with the scheme's colours: the search field's placeholder in the
+    // tertiary ink (the light default, a half-transparent black, vanishes on the dark field) and a
+    // tooltip in ink on the surface, also after a switch.
+    void standardControlsTakeTheScheme_data() {
+        QTest::addColumn<bool>("darkAtStart");
+        QTest::addColumn<bool>("switched");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << false;
+        QTest::newRow("switched to dark") << false << true;
+        QTest::newRow("switched to light") << true << true;
+    }
+    void standardControlsTakeTheScheme() {
+        QFETCH(bool, darkAtStart);
+        QFETCH(bool, switched);
+        const bool dark = darkAtStart != switched;
+        storeSetting(u"appearancePreference"_s, darkAtStart ? u"dark"_s : u"light"_s);
+        ViewHarness views;
+        QVERIFY(views.show(u"ContentView { }"_s));
+        QQuickItem* toggle = views.find(u"appearanceButton"_s);
+        if (switched)
+            QVERIFY(QMetaObject::invokeMethod(toggle, "clicked"));
+
+        QQuickItem* field = views.find(u"searchField"_s);
+        QVERIFY(field);
+        QCOMPARE(field->property("placeholderTextColor").value<QColor>(),
+                 colour(AppTheme::Name::inkTertiary, dark));
+
+        QQuickItem* about = views.find(u"aboutButton"_s);
+        QTest::mouseMove(views.window(), QPoint(600, 400));
+        QTest::mouseMove(views.window(), sceneCentre(about));
+        auto* tip = QQmlProperty::read(about, u"ToolTip.toolTip"_s, qmlContext(about)).value<QObject*>();
+        QVERIFY(tip);
+        QTRY_VERIFY(tip->property("opened").toBool());
+        const auto drawn = [tip](const char* part) {
+            return tip->property(part).value<QQuickItem*>()->property("color").value<QColor>().rgba();
+        };
+        QCOMPARE(drawn("background"), colour(AppTheme::Name::surface, dark).rgba());
+        QCOMPARE(drawn("contentItem"), colour(AppTheme::Name::ink, dark).rgba());
+    }
+
+    // "New Window" in the application menu, or Ctrl+N, opens another window of the group at the
+    // default size with a fresh state of its own; a closed window goes, and its state with it.
+    void newWindowOpensAFreshWindowAndAClosedOneGoes() {
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        IconProvider::install(engine);
+        WindowGroup group(engine, nullptr);
+        QQuickWindow* first = group.openWindow();
+        QVERIFY(first);
+        QVERIFY(QTest::qWaitForWindowExposed(first));
+        const auto viewStateOf = [](QQuickWindow* window) {
+            return window->findChild<QQuickItem*>(u"contentView"_s)
+                ->property("viewState")
+                .value<ViewState*>();
+        };
+        viewStateOf(first)->appState()->setFocusedBrowserSide(BrowserSide::mac);
+
+        auto* menu = first->findChild<QObject*>(u"applicationMenu"_s);
+        QVERIFY(menu);
+        QQuickItem* separator = nullptr;
+        QQuickItem* newWindow = nullptr;
+        QVERIFY(
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, separator), Q_ARG(int, 2)));
+        QVERIFY(
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, newWindow), Q_ARG(int, 3)));
+        QVERIFY(separator->inherits("QQuickMenuSeparator"));
+        QCOMPARE(text(newWindow, "text"), u"New Window"_s);
+        QCOMPARE(text(newWindow->findChild<QQuickItem*>(u"newWindowShortcutText"_s), "text"), u"Ctrl+N"_s);
+        QVERIFY(QMetaObject::invokeMethod(newWindow, "triggered"));
+        QCOMPARE(group.windows().size(), 2);
+        QQuickWindow* second = group.windows().last();
+        QVERIFY(QTest::qWaitForWindowExposed(second));
+        QCOMPARE(second->size(), QSize(1280, 820));
+        QVERIFY(viewStateOf(second) != viewStateOf(first));
+        QVERIFY(viewStateOf(second)->appState() != viewStateOf(first)->appState());
+        QCOMPARE(viewStateOf(second)->appState()->focusedBrowserSide(), BrowserSide::android);
+
+        second->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(second));
+        QTest::keyClick(second, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(group.windows().size(), 3);
+
+        const QPointer<QQuickWindow> closed(second);
+        const QPointer<ViewState> closedView(viewStateOf(second));
+        const QPointer<AppState> closedState(closedView->appState());
+        second->close();
+        QTRY_VERIFY(!closed);
+        QVERIFY(!closedView);
+        QVERIFY(!closedState);
+        QCOMPARE(group.windows().size(), 2);
+        QCOMPARE(group.windows().first(), first);
     }
 
     void windowOpensAtItsSizeAndKeepsItsMinimum() {

@@ -236,6 +236,8 @@ Q_SIGNALS:
     void transferSpeedLabelChanged();
     void remainingLabelChanged();
     void macAvailableLabelChanged();
+    // The scheduler loop has ended: no copy of the queue runs any more.
+    void transferTaskEnded();
 
 private:
     QCoro::Task<> enqueueTransfers(BrowserSide source);

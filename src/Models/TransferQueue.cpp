@@ -95,6 +95,7 @@ QCoro::Task<> AppState::processTransferQueue() {
         setTransferSpeedLabel(QStringLiteral("\u2014"));
         setRemainingLabel(QStringLiteral("\u2014"));
     }
+    Q_EMIT transferTaskEnded();
 }
 
 QCoro::Task<> AppState::runTransferChild(QUuid id) {

@@ -8,6 +8,8 @@ Window {
     id: window
     // The application's updater, handed to the root view's update item.
     property QtObject updater: null
+    // The window group this window belongs to; its "New Window" opens another one there.
+    property QtObject windowGroup: null
 
     width: 1280
     height: 820
@@ -22,6 +24,7 @@ Window {
         objectName: "contentView"
         anchors.fill: parent
         updater: window.updater
+        onNewWindowRequested: if (window.windowGroup) window.windowGroup.openWindow()
     }
 
     component ResizeGrip: MouseArea {

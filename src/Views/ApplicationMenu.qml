@@ -7,6 +7,7 @@ AbstractButton {
     id: menuButton
     property QtObject updater: null
     signal aboutRequested()
+    signal newWindowRequested()
 
     padding: 6
     hoverEnabled: true
@@ -41,5 +42,30 @@ AbstractButton {
             objectName: "checkForUpdatesItem"
             updater: menuButton.updater
         }
+        MenuSeparator {}
+        MenuItem {
+            id: newWindowItem
+            objectName: "newWindowItem"
+            text: qsTr("New Window")
+            onTriggered: menuButton.newWindowRequested()
+
+            Text {
+                objectName: "newWindowShortcutText"
+                anchors.right: parent.right
+                anchors.rightMargin: parent.rightPadding
+                anchors.verticalCenter: parent.verticalCenter
+                text: newWindowShortcut.nativeText
+                textFormat: Text.PlainText
+                font: parent.font
+                color: newWindowItem.highlighted ? newWindowItem.palette.highlightedText : AppTheme.inkTertiary
+            }
+        }
+    }
+
+    // The window's own shortcut for the menu's command, also while the menu is closed.
+    Shortcut {
+        id: newWindowShortcut
+        sequence: "Ctrl+N"
+        onActivated: menuButton.newWindowRequested()
     }
 }

@@ -12,23 +12,30 @@ Rectangle {
     // The application's updater, for the "Check for Updates…" item; without one the item is off.
     property QtObject updater: null
     property bool showAbout: false
+    // "New Window" was chosen: the window group opens another window with a state of its own.
+    signal newWindowRequested()
     readonly property bool isDark: AppearancePreference.isDark
     // The window cannot be made smaller than this.
     readonly property size minimumSize: Qt.size(1100, 720)
     readonly property real titleBarHeight: 52
 
     color: AppTheme.surface
-    // The standard controls (the scope picker, the sheet's Close button, menus) follow the scheme
-    // as the platform's own controls do.
+    // The standard controls (the search field, the scope picker, the sheet's Close button, menus,
+    // tooltips, scroll bars) follow the scheme as the platform's own controls do: every role they
+    // draw with, so that none keeps the light default in the dark scheme.
     palette.window: AppTheme.surface
     palette.windowText: AppTheme.ink
     palette.base: AppTheme.surface
     palette.text: AppTheme.ink
+    palette.placeholderText: AppTheme.inkTertiary
     palette.button: AppTheme.canvas
     palette.buttonText: AppTheme.ink
     palette.mid: AppTheme.strokeStrong
+    palette.dark: AppTheme.paneStroke
     palette.highlight: AppTheme.accent
     palette.highlightedText: "white"
+    palette.toolTipBase: AppTheme.surface
+    palette.toolTipText: AppTheme.ink
 
     ViewState { id: windowState }
 
@@ -74,6 +81,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 updater: root.updater
                 onAboutRequested: root.showAbout = true
+                onNewWindowRequested: root.newWindowRequested()
             }
             Row {
                 anchors.right: parent.right

@@ -66,6 +66,7 @@ FileItemView {
             spacing: 2
 
             Text {
+                objectName: "cellName"
                 width: parent.width
                 text: cell.name
                 textFormat: Text.PlainText

@@ -159,6 +159,7 @@ Item {
 
         // Search row
         Rectangle {
+            id: searchBar
             objectName: "searchRow"
             visible: pane.hasSearchText
             Layout.fillWidth: true
@@ -322,6 +323,21 @@ Item {
         color: "transparent"
         border.width: 1
         border.color: AppTheme.paneStroke
+    }
+
+    // A press anywhere in the pane but its search row (a row, a tile, the empty area, the bars)
+    // takes the keyboard focus from the search field, as a press into a list does on the desktop,
+    // so that the window's keys act on the items again. The press goes on to what lies under it.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onPressed: mouse => {
+            mouse.accepted = false
+            const inSearchRow = searchBar.visible && mouse.y >= searchBar.y
+                                && mouse.y < searchBar.y + searchBar.height
+            if (!inSearchRow)
+                pane.forceActiveFocus(Qt.MouseFocusReason)
+        }
     }
 
     Component {

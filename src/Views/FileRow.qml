@@ -71,10 +71,14 @@ FileItemView {
                 spacing: 1
                 anchors.verticalCenter: parent.verticalCenter
 
+                // Leading-aligned whatever the script: a right-to-left name would otherwise sit
+                // at the far end of the column, away from its icon.
                 Text {
+                    objectName: "rowName"
                     width: parent.width
                     text: row.name
                     textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.pointSize: Points.font(12.5)
@@ -87,6 +91,7 @@ FileItemView {
                     width: parent.width
                     text: row.showsLocation ? FileItemLooks.location(row.path) : ""
                     textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.pointSize: Points.font(10.5)

@@ -48,6 +48,8 @@ Item {
                 Layout.fillWidth: true
                 text: header.filePane.pathLabel
                 textFormat: Text.PlainText
+                // Leading-aligned also for a path of right-to-left folder names.
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 11

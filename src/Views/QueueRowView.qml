@@ -57,6 +57,8 @@ Item {
                 Layout.fillWidth: true
                 text: row.item ? row.item.name : ""
                 textFormat: Text.PlainText
+                // Leading-aligned whatever the script of the name.
+                horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
                 font.pointSize: Points.font(12.5)
                 font.weight: Font.DemiBold
@@ -68,6 +70,7 @@ Item {
                 Layout.fillWidth: true
                 text: row.item ? row.routeText(row.item.sourcePath, row.item.destinationPath) : ""
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 font.pointSize: Points.font(10.5)
@@ -90,6 +93,7 @@ Item {
             spacing: 2
 
             Text {
+                id: progressLabel
                 objectName: "queueProgressLabel"
                 Layout.fillWidth: true
                 text: row.item ? row.item.progressLabel : ""
@@ -100,6 +104,16 @@ Item {
                 font.pixelSize: 11
                 font.weight: Font.Medium
                 color: AppTheme.inkSecondary
+
+                // A failed copy's message is often longer than the row has room for: the whole
+                // of it shows on hover when it is cut.
+                HoverHandler { id: progressHover }
+                PlainToolTip {
+                    objectName: "queueProgressToolTip"
+                    palette: progressLabel.palette
+                    visible: progressHover.hovered && progressLabel.truncated
+                    text: progressLabel.text
+                }
             }
             Text {
                 objectName: "queuePercentLabel"

@@ -6,6 +6,7 @@
 #include "Models/StartupSequence.h"
 
 #include <QDir>
+#include <QEventLoopLocker>
 #include <QPointer>
 
 ViewState::ViewState(QObject* parent)
@@ -58,14 +59,40 @@ ViewState::ViewState(QObject* parent)
         m_queue->setItems(m_state->queue());
         Q_EMIT queueChanged();
     });
+    connect(s, &AppState::transferTaskEnded, this, [this] { m_applicationStays.reset(); });
     updateAndroidItems();
     updateMacItems();
     m_queue->setItems(m_state->queue());
 }
 
+namespace {
+
+// A window closed while its queue runs leaves its copies running: the running copies and the
+// scheduler keep the state, and the application with it, alive until the scheduler ends, so
+// the waiting items are copied too. Anything else the state was doing stops with the window.
+void releaseWhenTheQueueEnds(std::unique_ptr<AppState> state,
+                             std::shared_ptr<QEventLoopLocker> applicationStays) {
+    if (!state->transferTaskRunning())
+        return;
+    if (const auto& search = state->androidSearchTask())
+        search->cancel();
+    AppState* kept = state.release();
+    // The application is let go with the connection, when the state is destroyed.
+    QObject::connect(kept, &AppState::transferTaskEnded, kept,
+                     [kept, applicationStays] { kept->deleteLater(); });
+}
+
+} // namespace
+
 ViewState::~ViewState() {
     if (m_startup)
         m_startup->cancel();
+    releaseWhenTheQueueEnds(std::move(m_state), std::move(m_applicationStays));
+}
+
+void ViewState::holdTheApplicationWhileTheQueueRuns() {
+    if (m_state->transferTaskRunning() && !m_applicationStays)
+        m_applicationStays = std::make_shared<QEventLoopLocker>();
 }
 
 void ViewState::updateAndroidItems() {
@@ -142,11 +169,14 @@ void ViewState::browseMac(const QString& path) {
 void ViewState::createMacFolder() {
     m_state->createMacFolder();
 }
+// The scheduler starts inside the call, before its first suspension.
 void ViewState::transferAndroidToMac() {
     m_state->transferAndroidToMac();
+    holdTheApplicationWhileTheQueueRuns();
 }
 void ViewState::transferMacToAndroid() {
     m_state->transferMacToAndroid();
+    holdTheApplicationWhileTheQueueRuns();
 }
 
 void ViewState::openAndroidFile(const QString& id) {

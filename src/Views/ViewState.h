@@ -11,6 +11,7 @@
 #include <memory>
 
 class CancellationToken;
+class QEventLoopLocker;
 
 // The window's state as QML reads and drives it. Each window's root view creates one; it owns
 // the window's AppState for the window's life. Properties mirror the state's fields in types QML
@@ -209,10 +210,14 @@ private:
     std::optional<FileItem> visibleItem(const QString& id, BrowserSide side) const;
     void updateAndroidItems();
     void updateMacItems();
+    void holdTheApplicationWhileTheQueueRuns();
 
     std::unique_ptr<AppState> m_state;
     FileListModel* m_androidItems;
     FileListModel* m_macItems;
     QueueListModel* m_queue;
     std::shared_ptr<CancellationToken> m_startup;
+    // Held while the state's scheduler runs: the application does not end by itself (its last
+    // window closing) before the queue has ended.
+    std::shared_ptr<QEventLoopLocker> m_applicationStays;
 };

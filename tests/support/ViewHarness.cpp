@@ -3,9 +3,14 @@
 #include "Models/AppState.h"
 #include "Views/IconProvider.h"
 
+#include <QHash>
+#include <QImage>
 #include <QQmlComponent>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 Q_IMPORT_QML_PLUGIN(Pellora_ViewsPlugin)
 
@@ -77,6 +82,52 @@ QList<QQuickItem*> ViewHarness::all(const QString& objectName, QQuickItem* under
     return found;
 }
 
+QList<QQuickItem*> ViewHarness::allIn(QQuickItem* under, const QString& objectName) {
+    if (!under || !under->window())
+        return {};
+    under->window()->grabWindow();
+    QList<QQuickItem*> found;
+    collectNamed(under, objectName, found);
+    return found;
+}
+
 void ViewHarness::settle() const {
     m_window->grabWindow();
+}
+
+QRectF ViewHarness::drawnSpan(const QQuickItem* item) const {
+    const QImage image = m_window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const qreal scale = m_window->devicePixelRatio();
+    const QRect area =
+        QRectF(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).topLeft() * scale,
+               QSizeF(item->width(), item->height()) * scale)
+            .toAlignedRect()
+            .intersected(image.rect());
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    if (counts.isEmpty())
+        return {};
+    const QRgb background = std::max_element(counts.cbegin(), counts.cend()).key();
+    const auto differs = [&](QRgb pixel) {
+        return std::abs(qRed(pixel) - qRed(background)) + std::abs(qGreen(pixel) - qGreen(background)) +
+                   std::abs(qBlue(pixel) - qBlue(background)) >
+               60;
+    };
+    int first = -1;
+    int last = -1;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (differs(image.pixel(x, y))) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    if (first < 0)
+        return {};
+    return QRectF(first / scale, area.top() / scale, (last + 1 - first) / scale, area.height() / scale);
 }

@@ -27,8 +27,14 @@ public:
     // order, after the window has laid itself out. Items a Repeater or a view creates are visual
     // children only, so find() misses them.
     QList<QQuickItem*> all(const QString& objectName, QQuickItem* under = nullptr) const;
+    // The same for any item shown in a window, in a window of the harness or not.
+    static QList<QQuickItem*> allIn(QQuickItem* under, const QString& objectName);
     // Layouts arrange their items when the window polishes; a grab polishes at once.
     void settle() const;
+    // Where something is drawn inside `item`'s rectangle, in scene coordinates: the span of the
+    // columns holding a pixel that differs from the rectangle's most common colour (its
+    // background). Empty when nothing is drawn there.
+    QRectF drawnSpan(const QQuickItem* item) const;
 
 private:
     QQmlEngine m_engine;
