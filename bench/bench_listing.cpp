@@ -1,8 +1,12 @@
-// Parsing and sorting a large `ls -la` output, as a phone's camera or download folder gives it.
+// Parsing and sorting a large `ls -la` output, as a phone's camera or download folder gives it, and
+// listing a local folder of as many files as a queue copies into it.
 //   build/bench/bench_listing
 #include "ADB/ADBClient.h"
+#include "Mac/MacFileClient.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -61,9 +65,26 @@ void parseLSLA(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void listLocalFolder(benchmark::State& state) {
+    QTemporaryDir folder;
+    for (int i = 0; i < state.range(0); ++i) {
+        QFile file(folder.filePath(QStringLiteral("IMG_%1.jpg").arg(20240000 + i)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(10 * 1024, 'x')) != 10 * 1024) {
+            state.SkipWithError("cannot write the folder");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        QList<FileItem> items = MacFileClient::listDirectory(folder.path());
+        benchmark::DoNotOptimize(items);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(parseLSLA)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(listLocalFolder)->Arg(1'000)->Arg(5'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // The collation of a real user's locale (the C locale would skip ICU and flatter the figures).

@@ -1,7 +1,8 @@
 // A queue of 1,000 small files from the phone, three at a time through the window state, against
 // the same files pulled one bare adb process after another. Rounds alternate between the two. For
 // reference, the files are also pulled by three bare adb streams side by side: the floor that adb
-// and the simulated phone set for three at a time.
+// and the simulated phone set for three at a time. Every copy's turn ends only when the local pane
+// has been listed again; the share of the turn that waits for that listing is reported too.
 //   build/bench/bench_queue [rounds] [files]
 #include "Models/AppState.h"
 #include "phonesim/AdbFixture.h"
@@ -13,43 +14,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include <atomic>
 #include <cstdio>
-#include <thread>
 
-namespace {
-
-// Pulls /sdcard/Many/f0 … f(files-1) into `folder` with one bare adb process per file, `streams`
-// processes at a time; the seconds it took, or a negative number when a pull failed.
-double pullBare(const phonesim::AdbFixture& fixture, const QString& serial, const QString& folder, int files,
-                int streams) {
-    std::atomic<int> next{0};
-    std::atomic<bool> failed{false};
-    const auto pullRest = [&] {
-        for (int i = next++; i < files && !failed; i = next++) {
-            const QString name = QStringLiteral("f") + QString::number(i);
-            const phonesim::AdbResult result =
-                fixture.adb({QStringLiteral("-s"), serial, QStringLiteral("pull"),
-                             QStringLiteral("/sdcard/Many/") + name, folder + QLatin1Char('/') + name});
-            if (result.exitCode != 0) {
-                std::fprintf(stderr, "bare adb pull failed: %s\n", qPrintable(result.err));
-                failed = true;
-            }
-        }
-    };
-    const auto start = bench::Clock::now();
-    if (streams == 1) {
-        pullRest();
-    } else {
-        std::vector<std::jthread> workers;
-        for (int i = 0; i < streams; ++i)
-            workers.emplace_back(pullRest);
-    }
-    const double seconds = bench::secondsSince(start);
-    return failed ? -1 : seconds;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -68,7 +34,7 @@ int main(int argc, char** argv) {
     auto state = AppState::designPreview();
     QCoro::waitFor(state->refreshDevice(false));
 
-    std::vector<double> ours, sequential, threeBare;
+    std::vector<double> ours, sequential, threeBare, reloadShare;
     double guiBusyMs = 0; // over all rounds
     for (int round = 0; round < rounds; ++round) {
         {
@@ -78,10 +44,16 @@ int main(int argc, char** argv) {
             state->clearQueue();
             state->selectAllVisible(BrowserSide::android);
             const auto start = bench::Clock::now();
+            const bench::QueueTimeline timeline(*state);
             app.startRecording();
             QCoro::waitFor(state->transferAndroidToMac());
             const auto deliveries = app.stopRecording();
             ours.push_back(bench::secondsSince(start));
+            if (timeline.reloads() != files) {
+                std::fprintf(stderr, "%d reloads seen for %d copies\n", timeline.reloads(), files);
+                return 1;
+            }
+            reloadShare.push_back(timeline.reloadSeconds() / timeline.turnSeconds());
             for (const auto& delivery : deliveries)
                 guiBusyMs += bench::milliseconds(delivery.length);
             const auto copied = QDir(local.path()).entryList(QDir::Files).size();
@@ -97,19 +69,24 @@ int main(int argc, char** argv) {
         }
         for (auto [streams, times] : {std::pair{1, &sequential}, std::pair{3, &threeBare}}) {
             QTemporaryDir local;
-            const double seconds = pullBare(fixture, phone.serial(), local.path(), files, streams);
+            const double seconds = bench::pullBare(fixture, phone.serial(), QStringLiteral("/sdcard/Many"),
+                                                   QStringLiteral("f"), local.path(), files, streams);
             if (seconds < 0)
                 return 1;
             times->push_back(seconds);
         }
-        std::printf("round %d: queue %.2f s, sequential bare pulls %.2f s, three bare streams %.2f s\n",
-                    round + 1, ours.back(), sequential.back(), threeBare.back());
+        std::printf("round %d: queue %.2f s, sequential bare pulls %.2f s, three bare streams %.2f s; "
+                    "%.0f%% of each copy's turn waits for the reload\n",
+                    round + 1, ours.back(), sequential.back(), threeBare.back(), 100 * reloadShare.back());
     }
     const double oursMedian = bench::median(ours);
     const double sequentialMedian = bench::median(sequential);
     std::printf("%d files of 10 KB, %d rounds (medians): queue of three at a time %.2f s; %d sequential bare "
-                "adb pulls %.2f s; ratio %.2f (target <= 0.5)\n",
+                "adb pulls %.2f s; ratio %.2f\n",
                 files, rounds, oursMedian, files, sequentialMedian, oursMedian / sequentialMedian);
+    std::printf("a copy's turn, from its claim to the end of the reload it waits for: %.0f%% reload "
+                "(median)\n",
+                100 * bench::median(reloadShare));
     std::printf("reference: three bare adb streams %.2f s (ratio %.2f); GUI thread busy %.3f ms per file\n",
                 bench::median(threeBare), bench::median(threeBare) / sequentialMedian,
                 guiBusyMs / rounds / files);

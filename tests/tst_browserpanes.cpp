@@ -480,7 +480,7 @@ private Q_SLOTS:
         QVERIFY(scrolled > 0);
         const auto rowNamed = [&](const QString& name) -> QQuickItem* {
             for (QQuickItem* row : m_views->all(QStringLiteral("fileRow"), m_mac))
-                if (row->property("name").toString() == name)
+                if (row->isVisible() && row->property("name").toString() == name)
                     return row;
             return nullptr;
         };

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QPointer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -509,6 +510,29 @@ private Q_SLOTS:
         if (QGuiApplication::clipboard()->text() != QLatin1String("before"))
             desktopCall = QStringLiteral("copy ") + QGuiApplication::clipboard()->text();
         QCOMPARE(desktopCall, expectedDesktop);
+    }
+
+    void aRowsMenuClosesWhenTheListHandsTheRowOn() {
+        Pane pane(kRecordingItemActions + QStringLiteral("showsMacContextMenu: true"), files(500));
+        QVERIFY(pane.root);
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY((row = [&]() -> QQuickItem* {
+            for (QQuickItem* shown : pane.all(QStringLiteral("fileRow")))
+                if (shown->property("name").toString() == QLatin1String("f3.txt"))
+                    return shown;
+            return nullptr;
+        }()));
+        pane.click(row, Qt::RightButton);
+        const QPointer<QObject> menu = row->findChild<QObject*>(QStringLiteral("contextMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+
+        // Scrolled far away: the row is set aside or shows another item, and the menu is gone.
+        QQuickItem* list = pane.one(QStringLiteral("itemList"));
+        QVERIFY(list);
+        list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
+        QTRY_VERIFY(!row->isVisible() || row->property("name").toString() != QLatin1String("f3.txt"));
+        QTRY_VERIFY(!menu || !menu->property("opened").toBool());
     }
 
     // ---- Item area ----------------------------------------------------------------------------

@@ -17,13 +17,14 @@
 
 namespace {
 
-// The list row of the pane with this objectName under `root` that shows `name`.
+// The list row of the pane with this objectName under `root` that shows `name` (a row the list
+// keeps aside for reuse is hidden).
 QQuickItem* rowOf(QQuickItem* root, const QString& pane, const QString& name) {
     const QList<QQuickItem*> panes = ViewHarness::allIn(root, pane);
     if (panes.isEmpty())
         return nullptr;
     for (QQuickItem* row : ViewHarness::allIn(panes.first(), QStringLiteral("fileRow"))) {
-        if (row->property("name").toString() == name)
+        if (row->isVisible() && row->property("name").toString() == name)
             return row;
     }
     return nullptr;

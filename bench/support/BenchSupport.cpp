@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include "Models/AppState.h"
 #include "phonesim/AdbFixture.h"
 
 #include <QDir>
@@ -9,11 +10,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace bench {
@@ -89,6 +93,74 @@ bool PhoneProcess::connect(phonesim::AdbFixture& fixture) const {
     return fixture.waitForState(m_serial, QStringLiteral("device"));
 }
 
+QueueTimeline::QueueTimeline(AppState& state)
+    : m_state(state) {
+    m_queueConnection = QObject::connect(&state, &AppState::queueChanged, [this] { queueChanged(); });
+    m_itemsConnection = QObject::connect(&state, &AppState::macItemsChanged, [this] {
+        if (m_copiesEnded > m_reloads) {
+            ++m_reloads;
+            m_reloadEnds += now();
+        }
+    });
+}
+
+QueueTimeline::~QueueTimeline() {
+    QObject::disconnect(m_queueConnection);
+    QObject::disconnect(m_itemsConnection);
+}
+
+double QueueTimeline::now() const {
+    return std::chrono::duration<double>(Clock::now() - m_origin).count();
+}
+
+void QueueTimeline::queueChanged() {
+    const QList<QueueItem>& queue = m_state.queue();
+    if (m_nextClaim < 0 && m_claims == 0)
+        m_nextClaim = queue.size() - 1;
+    const double at = now();
+    while (m_nextClaim >= 0 && m_nextClaim < queue.size() &&
+           queue.at(m_nextClaim).status.kind != QueueItemStatus::Case::waiting) {
+        m_running.push_back(m_nextClaim--);
+        ++m_claims;
+        m_claimTimes += at;
+    }
+    std::erase_if(m_running, [&](qsizetype index) {
+        if (index >= queue.size() || queue.at(index).status.isTransferring())
+            return false;
+        ++m_copiesEnded;
+        m_copyEnds += at;
+        return true;
+    });
+}
+
+double pullBare(const phonesim::AdbFixture& fixture, const QString& serial, const QString& phoneFolder,
+                const QString& prefix, const QString& localFolder, int files, int streams) {
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    const auto pullRest = [&] {
+        for (int i = next++; i < files && !failed; i = next++) {
+            const QString name = prefix + QString::number(i);
+            const phonesim::AdbResult result =
+                fixture.adb({QStringLiteral("-s"), serial, QStringLiteral("pull"),
+                             phoneFolder + QLatin1Char('/') + name, localFolder + QLatin1Char('/') + name});
+            if (result.exitCode != 0) {
+                std::fprintf(stderr, "bare adb pull failed: %s\n", qPrintable(result.err));
+                failed = true;
+            }
+        }
+    };
+    const auto start = Clock::now();
+    if (streams == 1) {
+        pullRest();
+    } else {
+        std::vector<std::jthread> workers;
+        for (int i = 0; i < streams; ++i)
+            workers.emplace_back(pullRest);
+    }
+    const double seconds = secondsSince(start);
+    return failed ? -1 : seconds;
+}
+
 namespace {
 
 double seconds(const timeval& time) {
@@ -117,20 +189,59 @@ double childrenCpuSeconds() {
     return usage(RUSAGE_CHILDREN);
 }
 
-double cpuSecondsOf(qint64 pid) {
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
+namespace {
+
+QByteArray readProcFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The fields of a /proc stat line after the command name, which is in parentheses and may hold
+// blanks: utime is the 12th of them, stime, cutime and cstime follow.
+QList<QByteArray> statFieldsAfterName(const QByteArray& stat) {
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+}
+
+double clockTicksOf(const QList<QByteArray>& fields, int first, int last) {
+    if (fields.size() <= last)
         return 0;
-    const QByteArray stat = file.readAll();
-    // The fields after the command name, which is in parentheses and may hold blanks.
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 15)
-        return 0;
-    // utime, stime, cutime, cstime: fields 14 to 17 of the whole line.
     double ticks = 0;
-    for (int i = 11; i <= 14; ++i)
+    for (int i = first; i <= last; ++i)
         ticks += fields[i].toDouble();
     return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+double cpuSecondsOf(qint64 pid) {
+    return clockTicksOf(statFieldsAfterName(readProcFile(QStringLiteral("/proc/%1/stat").arg(pid))), 11, 14);
+}
+
+double threadsCpuSeconds(const QByteArray& name, bool asPrefix) {
+    double total = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray threadName = readProcFile(tasks.filePath(task + QStringLiteral("/comm"))).trimmed();
+        if (asPrefix ? threadName.startsWith(name) : threadName == name)
+            total += clockTicksOf(statFieldsAfterName(readProcFile(tasks.filePath(task + QStringLiteral("/stat")))),
+                                  11, 12);
+    }
+    return total;
+}
+
+qint64 memoryKiB(const char* field) {
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : readProcFile(QStringLiteral("/proc/self/status")).split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+void resetPeakMemory() {
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
 }
 
 void runEventLoopFor(std::chrono::milliseconds duration) {

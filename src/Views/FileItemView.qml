@@ -45,6 +45,21 @@ Item {
         const shown = menu.createObject(view)
         shown.closed.connect(shown.destroy)
         shown.popup()
+        internal.menu = shown
+    }
+    // A list that reuses its rows keeps this one aside until it shows another item with it: hidden
+    // meanwhile, and a menu it opened for the item before must not act on the next.
+    function pooled() {
+        visible = false
+        if (internal.menu)
+            internal.menu.close()
+    }
+    function reused() {
+        visible = true
+    }
+    QtObject {
+        id: internal
+        property Menu menu: null
     }
 
     MouseArea {

@@ -1,5 +1,8 @@
 #include "Views/FileListModel.h"
 
+#include <QHash>
+#include <QSet>
+
 FileListModel::FileListModel(QObject* parent)
     : QAbstractListModel(parent) {}
 
@@ -50,22 +53,24 @@ QHash<int, QByteArray> FileListModel::roleNames() const {
 
 namespace {
 
-// Every listing gives its entries fresh ids, so an entry that did not change differs only there.
-bool sameEntry(const FileItem& a, const FileItem& b) {
-    return a.path == b.path && a.name == b.name && a.isDirectory == b.isDirectory &&
-           a.sizeBytes == b.sizeBytes && a.itemCount == b.itemCount && a.modifiedAt == b.modifiedAt;
+// Whether two entries of one path (and so of one name) show the same. Every listing gives its
+// entries fresh ids, so an entry that did not change differs only there.
+bool showsTheSame(const FileItem& a, const FileItem& b) {
+    return a.isDirectory == b.isDirectory && a.sizeBytes == b.sizeBytes && a.itemCount == b.itemCount &&
+           a.modifiedAt == b.modifiedAt;
 }
 
-// Each path's row, or nothing when a path occurs twice (then rows cannot be matched by path).
-std::optional<QHash<QString, qsizetype>> rowsByPath(const QList<FileItem>& items) {
-    QHash<QString, qsizetype> rows;
-    rows.reserve(items.size());
-    for (qsizetype row = 0; row < items.size(); ++row) {
-        if (rows.contains(items.at(row).path))
+// The paths of items[first, end), or nothing when one occurs twice (then they cannot be matched).
+std::optional<QSet<QString>> pathsOf(const QList<FileItem>& items, qsizetype first, qsizetype end) {
+    QSet<QString> paths;
+    paths.reserve(end - first);
+    for (qsizetype row = first; row < end; ++row) {
+        const qsizetype before = paths.size();
+        paths.insert(items.at(row).path);
+        if (paths.size() == before)
             return std::nullopt;
-        rows.insert(items.at(row).path, row);
     }
-    return rows;
+    return paths;
 }
 
 } // namespace
@@ -87,32 +92,53 @@ bool FileListModel::updateInPlace(const QList<FileItem>& items) {
     // another folder, or entries that moved among each other, make a new list.
     if (m_items.isEmpty() || items.isEmpty())
         return false;
-    const auto incoming = rowsByPath(items);
-    const auto current = rowsByPath(m_items);
-    if (!incoming || !current)
+    // After a copy most rows match where they are, from either end: only the rows between are
+    // matched through their paths. A reload after every copy stays cheap in a large folder.
+    const qsizetype shorter = std::min(m_items.size(), items.size());
+    qsizetype head = 0;
+    while (head < shorter && m_items.at(head).path == items.at(head).path)
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head &&
+           m_items.at(m_items.size() - 1 - tail).path == items.at(items.size() - 1 - tail).path)
+        ++tail;
+    const qsizetype currentEnd = m_items.size() - tail;
+    const qsizetype incomingEnd = items.size() - tail;
+    const auto current = pathsOf(m_items, head, currentEnd);
+    const auto incoming = pathsOf(items, head, incomingEnd);
+    if (!current || !incoming)
         return false;
     qsizetype lastKept = -1;
-    qsizetype kept = 0;
-    for (const FileItem& item : items) {
-        const auto found = current->constFind(item.path);
-        if (found == current->cend())
+    qsizetype kept = head + tail;
+    for (qsizetype row = head; row < currentEnd; ++row) {
+        if (incoming->contains(m_items.at(row).path))
+            ++kept;
+    }
+    if (kept == 0)
+        return false;
+    // The kept rows between must come in the same order as before.
+    QHash<QString, qsizetype> currentRows;
+    for (qsizetype row = head; row < currentEnd; ++row) {
+        if (incoming->contains(m_items.at(row).path))
+            currentRows.insert(m_items.at(row).path, row);
+    }
+    for (qsizetype row = head; row < incomingEnd; ++row) {
+        const auto found = currentRows.constFind(items.at(row).path);
+        if (found == currentRows.cend())
             continue;
         if (*found < lastKept)
             return false;
         lastKept = *found;
-        ++kept;
     }
-    if (kept == 0)
-        return false;
 
     // Entries that went, from the back so the rows above keep their numbers; neighbours together.
-    for (qsizetype last = m_items.size() - 1; last >= 0;) {
+    for (qsizetype last = currentEnd - 1; last >= head;) {
         if (incoming->contains(m_items.at(last).path)) {
             --last;
             continue;
         }
         qsizetype first = last;
-        while (first > 0 && !incoming->contains(m_items.at(first - 1).path))
+        while (first > head && !incoming->contains(m_items.at(first - 1).path))
             --first;
         beginRemoveRows({}, static_cast<int>(first), static_cast<int>(last));
         m_items.remove(first, last - first + 1);
@@ -124,23 +150,26 @@ bool FileListModel::updateInPlace(const QList<FileItem>& items) {
     qsizetype firstNewId = -1;
     qsizetype lastNewId = -1;
     for (qsizetype row = 0; row < items.size();) {
-        if (row < m_items.size() && m_items.at(row).path == items.at(row).path) {
+        const bool isNew = row >= head && row < incomingEnd && !current->contains(items.at(row).path);
+        if (!isNew) {
             const FileItem& item = items.at(row);
-            const bool fieldsChanged = !sameEntry(m_items.at(row), item);
-            if (m_items.at(row).id != item.id) {
+            FileItem& shown = m_items[row];
+            if (shown.id != item.id) {
                 firstNewId = firstNewId < 0 ? row : firstNewId;
                 lastNewId = row;
             }
-            m_items[row] = item;
-            if (fieldsChanged) {
+            if (showsTheSame(shown, item)) {
+                shown.id = item.id; // the texts it holds are equal already
+            } else {
+                shown = item;
                 const QModelIndex changed = index(static_cast<int>(row));
                 Q_EMIT dataChanged(changed, changed);
             }
             ++row;
             continue;
         }
-        qsizetype end = row;
-        while (end < items.size() && !current->contains(items.at(end).path))
+        qsizetype end = row + 1;
+        while (end < incomingEnd && !current->contains(items.at(end).path))
             ++end;
         beginInsertRows({}, static_cast<int>(row), static_cast<int>(end - 1));
         m_items.insert(row, end - row, FileItem());

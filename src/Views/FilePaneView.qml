@@ -434,11 +434,16 @@ Item {
             model: pane.items
             boundsBehavior: Flickable.StopAtBounds
             highlightFollowsCurrentItem: false
+            // A reload after every copy of a queue moves rows in and out of view: they are handed
+            // on rather than made anew.
+            reuseItems: true
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
 
             delegate: FileRow {
                 objectName: "fileRow"
                 width: ListView.view.width
+                ListView.onPooled: pooled()
+                ListView.onReused: reused()
                 showsLocation: pane.showsItemLocation
                 showsMacContextMenu: pane.showsMacContextMenu
                 showsOpenContextMenu: pane.showsOpenContextMenu
