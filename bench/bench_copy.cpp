@@ -1,8 +1,10 @@
 // Copies through ADBClient::pull/push side by side with bare `adb pull/push` of the same items,
 // with output to a pipe (no progress) and to a terminal (progress), against the simulated phone
 // running as a process of its own, so that this process's CPU time is the copy runner's alone.
-// The limits apply to the ratio against adb on a pipe and to our CPU share.
-//   bench_copy [rounds]
+// The limits apply to the ratio against adb on a terminal, which prints the progress we read
+// (on a pipe adb prints none), and to our CPU share. Each round runs the three side by side; the
+// ratio is taken within each round and reported as min / median / max over the rounds.
+//   bench_copy [rounds] [only the cases whose name holds this text]
 #include "ADB/ADBClient.h"
 #include "ADB/PtyProcess.h"
 #include "phonesim/AdbFixture.h"
@@ -88,6 +90,7 @@ struct Case {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
     QTemporaryDir storage, local;
     phonesim::AdbFixture adb;
@@ -115,10 +118,12 @@ int main(int argc, char** argv) {
     };
     QDir().mkpath(storage.filePath(u"Up"_s));
 
-    std::printf("%-18s %8s %9s %9s %9s %9s %7s %8s %8s\n", "case", "ours s", "adb|pipe", "adb|tty",
-                "ratio|pipe", "ratio|tty", "allowed", "our CPU", "reports");
+    std::printf("%-18s %8s %9s %9s %9s %23s %7s %8s %8s\n", "case", "ours s", "adb|pipe", "adb|tty",
+                "ratio|pipe", "ratio|tty min/med/max", "allowed", "our CPU", "reports");
     bool withinLimits = true;
     for (const Case& c : cases) {
+        if (!c.name.contains(only))
+            continue;
         const QString phonePath = (c.isPull ? u"/sdcard/"_s : u"/sdcard/Up/"_s) + c.item;
         const QString localPath = c.isPull ? local.filePath(c.item) : local.filePath(u"up/"_s + c.item);
         const QString destination = ADBClient::adbDestination(c.isPull ? localPath : phonePath, c.isFolder);
@@ -158,7 +163,7 @@ int main(int argc, char** argv) {
                 qFatal("bare adb failed");
         };
         const std::function<void()> variants[] = {viaClient, adbOnPipe, adbOnTerminal};
-        std::vector<double> seconds[3], cpuShare;
+        std::vector<double> seconds[3], cpuShare, againstTerminal;
         for (int round = 0; round < rounds; ++round) {
             // Rotating the order evens out the page cache and the machine's warming up.
             for (int step = 0; step < 3; ++step) {
@@ -169,13 +174,16 @@ int main(int argc, char** argv) {
                 if (variant == 0)
                     cpuShare.push_back(run.cpuSeconds / run.seconds);
             }
+            againstTerminal.push_back(seconds[0].back() / seconds[2].back());
         }
         removeAll(copied);
         const double ours = median(seconds[0]);
-        const double ratio = ours / median(seconds[1]);
+        const double ratio = median(againstTerminal);
         withinLimits = withinLimits && ratio <= c.allowedRatio && median(cpuShare) <= 0.02;
-        std::printf("%-18s %8.3f %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f%% %8d\n", qPrintable(c.name), ours,
-                    median(seconds[1]), median(seconds[2]), ratio, ours / median(seconds[2]), c.allowedRatio,
+        std::printf("%-18s %8.3f %9.3f %9.3f %9.3f %7.3f %7.3f %7.3f %7.2f %7.2f%% %8d\n", qPrintable(c.name),
+                    ours, median(seconds[1]), median(seconds[2]), ours / median(seconds[1]),
+                    *std::min_element(againstTerminal.begin(), againstTerminal.end()), ratio,
+                    *std::max_element(againstTerminal.begin(), againstTerminal.end()), c.allowedRatio,
                     100 * median(cpuShare), reports);
     }
     phone.terminate();
