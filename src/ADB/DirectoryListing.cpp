@@ -130,10 +130,24 @@ std::optional<LineView> readLine(QStringView line) {
     return entry;
 }
 
-// Hidden names ("." and ".." among them) are never listed; a "/" or NUL can only come from a name
-// that holds a line break and split into two lines, whose second half must not pass for an entry.
-bool isListedName(QStringView name) {
-    return !name.isEmpty() && !name.startsWith(u'.') && !name.contains(u'/') && !name.contains(QChar(0));
+struct NameTraits {
+    bool listed = false;
+    bool mayHoldUndecodableBytes = false;
+};
+
+// Hidden names ("." and ".." among them) are never listed, nor one holding "/" or NUL, which no
+// name on the phone holds. One pass, as it runs for every entry of a listing.
+NameTraits traitsOf(QStringView name) {
+    if (name.isEmpty() || name.front() == u'.')
+        return {};
+    bool surrogates = false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u == u'/' || u == 0)
+            return {};
+        surrogates = surrogates || QChar::isSurrogate(u);
+    }
+    return {true, surrogates};
 }
 
 } // namespace
@@ -158,12 +172,16 @@ QList<FileItem> ADBClient::parseLSLA(const QString& output, const QString& paren
         if (line.startsWith(QLatin1String("total ")))
             continue;
         const std::optional<LineView> entry = readLine(line);
-        if (!entry || !isListedName(entry->name))
+        if (!entry)
+            continue;
+        const NameTraits traits = traitsOf(entry->name);
+        if (!traits.listed)
             continue;
         FileItem item;
-        const QString name = entry->name.toString();
-        item.name = displayText(name);
-        item.path = prefix + name;
+        item.name = entry->name.toString();
+        item.path = prefix + item.name;
+        if (traits.mayHoldUndecodableBytes)
+            item.name = displayText(item.name);
         item.isDirectory = entry->isDirectory;
         item.sizeBytes = entry->size;
         if (!entry->date.isNull())
