@@ -1,5 +1,6 @@
 // The process entry: the application's start-up steps, then its window.
 #include "Models/AppState.h"
+#include "Platform/BundleInfo.h"
 #include "Platform/SystemDialogs.h"
 #include "Views/DavaderOroApp.h"
 #include "Views/IconProvider.h"
@@ -8,13 +9,23 @@
 #include <QQmlApplicationEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
+
 Q_IMPORT_QML_PLUGIN(Pellora_ViewsPlugin)
 
 int main(int argc, char* argv[]) {
     // Widgets only for the dialogs: the folder chooser, the alerts and the update outcome.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellora"));
+    // Qt files the settings under the organisation name on Linux, where earlier builds stored them
+    // too, and under the id's domain on macOS; the desktop entry is named by the id.
     QApplication::setOrganizationName(QStringLiteral("Pellora"));
+    const QString applicationID = BundleInfo::value(QStringLiteral("CFBundleIdentifier"));
+    QStringList domain = applicationID.split(QLatin1Char('.'));
+    domain.removeLast();
+    std::reverse(domain.begin(), domain.end());
+    QApplication::setOrganizationDomain(domain.join(QLatin1Char('.')));
+    QApplication::setDesktopFileName(applicationID);
     AppState::registerQmlType();
     Dialogs::setTextAlertPresenter(&SystemDialogs::showTextAlert);
 

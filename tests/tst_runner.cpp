@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -184,15 +185,42 @@ private Q_SLOTS:
         QCOMPARE(ADBClient::bundledADBPath(), std::nullopt);
     }
 
-    void installedADBIsFoundWithWhich() {
-        if (sourceTreeHasADB())
-            QSKIP("the source tree holds an adb");
-        QTemporaryDir empty;
-        QTemporaryDir bin;
-        const QString adb = writeScript(bin.filePath(u"adb"_s), "exit 0\n");
-        const ScopedResourcesFolder resources(empty.path());
-        const ScopedEnvironmentVariable path("PATH", QFile::encodeName(bin.path()));
-        QCOMPARE(ADBClient::resolveADBPath(), std::optional(adb));
+    // Only absolute PATH folders count: an empty or relative entry would run whatever adb lies in
+    // the current folder.
+    void adbOnPathIsFound_data() {
+        QTest::addColumn<bool>("pathSet");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("an absolute folder") << true << u"$BIN"_s << u"$BIN/adb"_s;
+        QTest::newRow("not executable there") << true << u"$NOEXEC:$BIN"_s << u"$BIN/adb"_s;
+        QTest::newRow("unset") << false << QString() << QString();
+        QTest::newRow("empty") << true << QString() << QString();
+        QTest::newRow("ending in a colon") << true << u"$NOEXEC:"_s << QString();
+        QTest::newRow("starting with a colon") << true << u":$BIN"_s << u"$BIN/adb"_s;
+        QTest::newRow("an empty entry inside") << true << u"$NOEXEC::$BIN"_s << u"$BIN/adb"_s;
+        QTest::newRow("dot") << true << u".:$BIN"_s << u"$BIN/adb"_s;
+        QTest::newRow("a relative folder") << true << u"tools:$BIN"_s << u"$BIN/adb"_s;
+    }
+    void adbOnPathIsFound() {
+        QFETCH(bool, pathSet);
+        QFETCH(QString, path);
+        QFETCH(QString, found);
+        QTemporaryDir root;
+        const auto place = [&](QString text) {
+            return text.replace(u"$BIN"_s, root.filePath(u"bin"_s))
+                .replace(u"$NOEXEC"_s, root.filePath(u"noexec"_s));
+        };
+        writeScript(root.filePath(u"bin/adb"_s), "exit 0\n");
+        writeScript(root.filePath(u"noexec/adb"_s), "exit 0\n", false);
+        writeScript(root.filePath(u"here/adb"_s), "exit 0\n");
+        writeScript(root.filePath(u"here/tools/adb"_s), "exit 0\n");
+        const QString previousFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(root.filePath(u"here"_s)));
+        const auto restoreFolder = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
+        const ScopedResourcesFolder resources(root.path()); // holds no platform-tools/adb
+        const ScopedEnvironmentVariable variable(
+            "PATH", pathSet ? std::optional(QFile::encodeName(place(path))) : std::nullopt);
+        QCOMPARE(ADBClient::resolveADBPath(), found.isEmpty() ? std::nullopt : std::optional(place(found)));
     }
 
     void argumentsArriveAsAList() {

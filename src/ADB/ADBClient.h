@@ -60,8 +60,8 @@ QString shellQuote(const QString& text);
 
 // The adb among the application's own resources, or none.
 std::optional<QString> bundledADBPath();
-// The adb to run: the application's own, then the well-known install places, then the first on PATH
-// (what `which adb` finds).
+// The adb to run: the application's own, then the well-known install places, then the first in an
+// absolute folder on PATH.
 std::optional<QString> resolveADBPath();
 // The whole environment of a child: ours, with the adb folders put before PATH.
 QProcessEnvironment augmentedEnvironment();

@@ -19,10 +19,11 @@ bool isExecutableFile(const QString& path) {
 std::optional<QString> ADBClient::bundledADBPath() {
     const QString adbInFolder = QStringLiteral("platform-tools/adb");
     const auto resources = BundleInfo::resourcesPath();
+    const auto sourceResources = BundleInfo::sourceResourcesPath();
     const std::optional<QString> candidates[] = {
         BundleInfo::resourcePath(QStringLiteral("adb"), QStringLiteral("platform-tools")),
         resources ? std::optional(*resources + QLatin1Char('/') + adbInFolder) : std::nullopt,
-        BundleInfo::sourceResourcesPath() + QLatin1Char('/') + adbInFolder,
+        sourceResources ? std::optional(*sourceResources + QLatin1Char('/') + adbInFolder) : std::nullopt,
     };
     for (const auto& candidate : candidates)
         if (candidate && isExecutableFile(*candidate))
@@ -42,11 +43,14 @@ std::optional<QString> ADBClient::resolveADBPath() {
     for (const QString& place : knownPlaces)
         if (isExecutableFile(place))
             return place;
-    // What `which adb` prints with our children's PATH, found without starting it: every query and
-    // copy asks, and a child process each time cost more than a small copy.
-    for (QString folder : augmentedEnvironment().value(QStringLiteral("PATH")).split(QLatin1Char(':'))) {
-        if (folder.isEmpty())
-            folder = QStringLiteral("."); // an empty entry is the current folder, as for the shell
+    // The first adb on our children's PATH, found without starting `which`: every query and copy
+    // asks, and a child process each time cost more than a small copy.
+    for (const QString& folder :
+         augmentedEnvironment().value(QStringLiteral("PATH")).split(QLatin1Char(':'))) {
+        // An empty or relative entry names the current folder, which can be any folder at all:
+        // an adb there is never run.
+        if (!folder.startsWith(QLatin1Char('/')))
+            continue;
         const QString candidate = folder + QStringLiteral("/adb");
         if (isExecutableFile(candidate))
             return candidate;

@@ -17,10 +17,18 @@ std::optional<QString> existingFolder(const QString& path) {
     return std::nullopt;
 }
 
+// Asked from the bridge's worker threads for every adb call: worked out once, since Qt's own
+// lookup keeps an unguarded cache. Needs the application object.
+QString executableFolder() {
+    static const QString folder = QCoreApplication::applicationDirPath();
+    return folder;
+}
+
 } // namespace
 
 std::optional<QString> BundleInfo::lookup(const QString& key) {
     static const QHash<QString, QString> info{
+        {QStringLiteral("CFBundleIdentifier"), QStringLiteral(PELLORA_APPLICATION_ID)},
         {QStringLiteral("CFBundleShortVersionString"), QStringLiteral(PELLORA_VERSION)},
         {QStringLiteral("CFBundleVersion"), QStringLiteral("1")},
         {QStringLiteral("NSHumanReadableCopyright"),
@@ -44,7 +52,7 @@ std::optional<QString> BundleInfo::resourcesPath() {
     }
     if (!QCoreApplication::instance())
         return std::nullopt;
-    const QString executableDir = QCoreApplication::applicationDirPath();
+    const QString executableDir = executableFolder();
 #ifdef Q_OS_MACOS
     return existingFolder(executableDir + QStringLiteral("/../Resources"));
 #else
@@ -64,7 +72,14 @@ std::optional<QString> BundleInfo::resourcePath(const QString& name, const QStri
     return std::nullopt;
 }
 
-QString BundleInfo::sourceResourcesPath() {
+std::optional<QString> BundleInfo::sourceResourcesPath() {
+    // Compared as text, so that an installed program never touches the tree it was built from.
+    if (!QCoreApplication::instance() || resourcesPath())
+        return std::nullopt;
+    const QString executableDir = executableFolder();
+    const QString buildDir = QStringLiteral(PELLORA_BUILD_DIR);
+    if (executableDir != buildDir && !executableDir.startsWith(buildDir + QLatin1Char('/')))
+        return std::nullopt;
     return QStringLiteral(PELLORA_SOURCE_RESOURCES_DIR);
 }
 

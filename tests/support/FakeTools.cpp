@@ -63,7 +63,8 @@ ScopedResourcesFolder::~ScopedResourcesFolder() {
 }
 
 bool sourceTreeHasADB() {
-    return QFileInfo::exists(BundleInfo::sourceResourcesPath() + QStringLiteral("/platform-tools/adb"));
+    const auto sourceResources = BundleInfo::sourceResourcesPath();
+    return sourceResources && QFileInfo::exists(*sourceResources + QStringLiteral("/platform-tools/adb"));
 }
 
 TableADB::TableADB() {
