@@ -29,6 +29,16 @@ private Q_SLOTS:
             TreeFiles::write(storage(u"Many/many-%1.txt"_s.arg(i, 3, 10, QLatin1Char('0'))), "m");
         QVERIFY(QDir().mkpath(storage(u"Links"_s)));
         QVERIFY(QFile::link(u"../Music"_s, storage(u"Links/ToMusic"_s)));
+        for (const QString& name :
+             {u"Blanks/ lead.txt"_s, u"Blanks/a.txt "_s, u"Blanks/a.txt"_s, u"Blanks/Music /inside.txt"_s})
+            TreeFiles::write(storage(name), name.toUtf8());
+        TreeFiles::writeNamedByBytes(storage(u"Odd"_s), "caf\xe9.txt", "latin-1");
+        TreeFiles::write(storage(u"Odd/cafe.txt"_s), "utf-8");
+        // 40 paths of about 3.5 KB: one stat command for all of them is longer than the phone takes.
+        const QString deep = u"Deep/"_s + QStringList(14, QString(249, u'd')).join(u'/');
+        for (int i = 0; i < 40; ++i)
+            TreeFiles::write(storage(deep + u"/long-%1.txt"_s.arg(i, 2, 10, QLatin1Char('0'))),
+                             QByteArray(i, 'l'));
     }
     void cleanupTestCase() { m_adb.reset(); }
 
@@ -57,6 +67,14 @@ private Q_SLOTS:
             << "photo'; rm -rf /sdcard/Pictures; echo '" << QStringList{};
         QTest::newRow("nothing") << "/sdcard"
                                  << "zzz" << QStringList{};
+        QTest::newRow("blanks at either end of names")
+            << "/sdcard/Blanks"
+            << "a.txt" << QStringList{u"/sdcard/Blanks/a.txt"_s, u"/sdcard/Blanks/a.txt "_s};
+        QTest::newRow("blank at the start of a name") << "/sdcard/Blanks"
+                                                      << "lead" << QStringList{u"/sdcard/Blanks/ lead.txt"_s};
+        QTest::newRow("inside a folder whose name ends in a blank")
+            << "/sdcard/Blanks/Music /"
+            << "inside" << QStringList{u"/sdcard/Blanks/Music /inside.txt"_s};
     }
     void names() {
         QFETCH(QString, root);
@@ -77,6 +95,23 @@ private Q_SLOTS:
             QCOMPARE(item.name, local.fileName());
             QCOMPARE(item.sizeBytes, local.size());
             QCOMPARE(item.modifiedAt->toSecsSinceEpoch(), local.lastModified().toSecsSinceEpoch());
+        }
+    }
+
+    void nameThatIsNotUtf8DoesNotHideTheOthers() {
+        const QList<FileItem> items = ADBClient::search(m_phone->serial(), u"/sdcard/Odd"_s, u"caf"_s, 200);
+        QCOMPARE(itemNames(items), (QStringList{u"cafe.txt"_s, u"caf\uFFFD.txt"_s}));
+        QCOMPARE(items[0].sizeBytes, 5);
+    }
+
+    void longPathsKeepTheirDetails() {
+        const QList<FileItem> items =
+            ADBClient::search(m_phone->serial(), u"/sdcard/Deep"_s, u"long-"_s, 200);
+        QCOMPARE(items.size(), 40);
+        for (int i = 0; i < 40; ++i) {
+            QCOMPARE(items[i].name, u"long-%1.txt"_s.arg(i, 2, 10, QLatin1Char('0')));
+            QCOMPARE(items[i].sizeBytes, i);
+            QVERIFY(items[i].modifiedAt);
         }
     }
 

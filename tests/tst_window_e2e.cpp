@@ -203,6 +203,60 @@ private Q_SLOTS:
         QVERIFY(
             !QFileInfo::exists(local.path() + QStringLiteral("/slow.bin"))); // adb removes a partial target
     }
+
+    // Each name as the phone holds it: blanks at either end are the name's own, and a name that is
+    // not UTF-8 shows with a replacement character while every other entry stays usable.
+    void oddNamesAreListedAndCopiedExactly() {
+        phonesim::AdbFixture fixture;
+        phonesim::Device& phone = fixture.addDevice();
+        const QString odd = phone.storagePath() + QStringLiteral("/Odd");
+        TreeFiles::writeNamedByBytes(odd, "caf\xe9.txt", "latin-1");
+        TreeFiles::write(odd + QStringLiteral("/caf\uFFFD.txt"), "a real replacement character");
+        TreeFiles::write(odd + QStringLiteral("/ lead.txt"), "lead");
+        TreeFiles::write(odd + QStringLiteral("/a.txt"), "a");
+        TreeFiles::write(odd + QStringLiteral("/a.txt "), "a and a blank");
+        TreeFiles::write(odd + QStringLiteral("/Music /song.mp3"), "song");
+        QVERIFY(fixture.connect(phone));
+
+        QTemporaryDir local;
+        auto state = AppState::designPreview();
+        QCoro::waitFor(state->browseMac(local.path()));
+        QCoro::waitFor(state->refreshDevice(false));
+        QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Odd")));
+        QCOMPARE(itemNames(state->androidItems()),
+                 (QStringList{QStringLiteral("Music "), QStringLiteral(" lead.txt"), QStringLiteral("a.txt"),
+                              QStringLiteral("a.txt "), QStringLiteral("caf\uFFFD.txt"),
+                              QStringLiteral("caf\uFFFD.txt")}));
+
+        const QString refusal = QStringLiteral(
+            "The name \u201Ccaf\uFFFD.txt\u201D is not valid UTF-8 text, so it cannot be copied or opened.");
+        for (const FileItem& item : state->androidItems()) {
+            if (ADBClient::hasUndecodableBytes(item.path)) {
+                QCoro::waitFor(state->openAndroidFile(item));
+                QCOMPARE(state->androidBrowseError(), std::optional(refusal));
+            }
+        }
+        state->selectAllVisible(BrowserSide::android);
+        QCoro::waitFor(state->transferAndroidToMac());
+        int failed = 0;
+        for (const QueueItem& item : state->queue()) {
+            if (ADBClient::hasUndecodableBytes(item.sourcePath)) {
+                QCOMPARE(item.status, QueueItemStatus::failed(refusal));
+                ++failed;
+            } else {
+                QCOMPARE(item.status, QueueItemStatus::completed());
+            }
+        }
+        QCOMPARE(failed, 1);
+        // The refused name did not stand in for the file that really holds U+FFFD.
+        const QMap<QString, QByteArray> expected{
+            {QStringLiteral(" lead.txt"), "lead"},
+            {QStringLiteral("Music /song.mp3"), "song"},
+            {QStringLiteral("a.txt"), "a"},
+            {QStringLiteral("a.txt "), "a and a blank"},
+            {QStringLiteral("caf\uFFFD.txt"), "a real replacement character"}};
+        QCOMPARE(TreeFiles::contents(local.path()), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(WindowEndToEndTest)

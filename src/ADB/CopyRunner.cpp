@@ -244,6 +244,7 @@ void ADBClient::runTransfer(const QStringList& arguments, qint64 expectedBytes,
 
 void ADBClient::pull(const QString& serial, const QString& remotePath, const QString& localPath,
                      qint64 expectedBytes, const ProgressCallback& onProgress) {
+    requireEncodablePath(remotePath);
     // Into a folder named with a trailing "/", adb writes the item under its own name.
     const QString landing =
         localPath.endsWith(QLatin1Char('/')) ? localPath + lastComponent(remotePath) : localPath;
@@ -253,6 +254,7 @@ void ADBClient::pull(const QString& serial, const QString& remotePath, const QSt
 
 void ADBClient::push(const QString& serial, const QString& localPath, const QString& remotePath,
                      qint64 expectedBytes, const ProgressCallback& onProgress) {
+    requireEncodablePath(remotePath);
     runTransfer({QStringLiteral("-s"), serial, QStringLiteral("push"), localPath, remotePath}, expectedBytes,
                 std::nullopt, onProgress);
 }

@@ -284,5 +284,8 @@ private:
     int m_finishedTransferChildren = 0;
     Wakeup m_transferChildEnded{this};
     std::shared_ptr<CancellationToken> m_androidSearchTask;
+    // Counts the listings requested per pane: only the newest may write its result.
+    quint64 m_androidListingRequests = 0;
+    quint64 m_macListingRequests = 0;
     const QList<StorageShortcut> m_shortcuts;
 };

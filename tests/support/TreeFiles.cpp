@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 QByteArray TreeFiles::randomBytes(qint64 size) {
     QByteArray bytes((size + 3) / 4 * 4, Qt::Uninitialized);
     QRandomGenerator generator{static_cast<quint32>(size)};
@@ -19,6 +22,18 @@ void TreeFiles::write(const QString& path, const QByteArray& contents) {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(contents);
+}
+
+void TreeFiles::writeNamedByBytes(const QString& folder, const QByteArray& name, const QByteArray& contents) {
+    QDir().mkpath(folder);
+    // QFile would take the name through UTF-8 and lose the bytes that are not.
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        qFatal("cannot create %s", path.constData());
+    if (::write(fd, contents.constData(), size_t(contents.size())) != contents.size())
+        qFatal("cannot write %s", path.constData());
+    ::close(fd);
 }
 
 QByteArray TreeFiles::read(const QString& path) {

@@ -178,7 +178,7 @@ void Connection::onOpen(uint32_t hostId, const std::string& payload) {
     sendMessage(wire::OKAY, localId, hostId, {});
     std::thread thread([stream, done, device = m_device, service, shell] {
         if (shell)
-            runShell(*stream, device->sandbox(), service);
+            runShell(*stream, device->sandbox(), service, device->shellCut());
         else
             runSync(*stream, *device);
         stream->close();

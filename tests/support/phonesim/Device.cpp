@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <netinet/in.h>
@@ -206,6 +207,10 @@ void Device::reconnect() {
 
 void Device::setThrottle(qint64 bytesPerSecond) {
     d->context->setThrottle(bytesPerSecond);
+}
+
+void Device::cutShellAnswers(std::optional<qint64> afterBytes) {
+    d->context->setShellCut(afterBytes ? std::max<qint64>(*afterBytes, 0) : -1);
 }
 
 void Device::failPath(const QString& devicePath, const QString& message) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace phonesim {
 
@@ -45,6 +46,9 @@ public:
     void reconnect();
     // Caps push and pull to this many bytes per second (0: no cap).
     void setThrottle(qint64 bytesPerSecond);
+    // Every shell answer from now on stops after this many bytes of standard output, without its
+    // exit status, as when the phone drops off mid-answer; none: answers run whole again.
+    void cutShellAnswers(std::optional<qint64> afterBytes);
     // Push to and pull from the path (or anything below it) fail with the message.
     void failPath(const QString& devicePath, const QString& message = QStringLiteral("Permission denied"));
 
