@@ -1,7 +1,7 @@
 // What a running copy's progress reports cost the GUI thread: a real pull of a file from the
 // simulated phone, throttled so that it runs for seconds, with every report timed where the GUI
 // thread handles it. adb writes a line per 64 KiB; the default file is 100 of them, so that each
-// is a whole percent and none is merged away. Run once with an empty queue and once behind 1,000
+// is a whole percent and none is merged away. Run once with an empty queue and once behind 5,000
 // finished items. The state is the window's, with the list models its views read.
 //   build/bench/bench_progress [KiB] [KiB/s]
 #include "Models/AppState.h"
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     AppState* state = view.appState();
     QCoro::waitFor(state->refreshDevice(false));
 
-    for (const int history : {0, 1'000}) {
+    for (const int history : {0, 5'000}) {
         QTemporaryDir local;
         QCoro::waitFor(state->browseMac(local.path()));
         QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Video")));

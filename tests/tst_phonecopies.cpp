@@ -96,12 +96,10 @@ private Q_SLOTS:
         const QString source = (isPull ? phonePath(name) : localPath(u"src/"_s + name));
         const QString destination = isPull ? localPath(name) : phonePath(name);
         const auto copy = [&] {
-            const QString target =
-                ADBClient::adbDestination(isPull ? localPath(name) : u"/sdcard/"_s + name, true);
             if (isPull)
-                ADBClient::pull(serial(), u"/sdcard/"_s + name, target, 0);
+                ADBClient::pull(serial(), u"/sdcard/"_s + name, localPath(name), 0, {}, ADBClient::ItemKind::folder);
             else
-                ADBClient::push(serial(), source, target, 0);
+                ADBClient::push(serial(), source, u"/sdcard/"_s + name, 0);
         };
         TreeFiles::write(source + u"/a.jpg"_s, "first a");
         TreeFiles::write(source + u"/Camera/b c.jpg"_s, TreeFiles::randomBytes(300'000));
