@@ -20,7 +20,8 @@ const QByteArray steppedCopy =
     "    i=0; while [ ! -e \"$here/go\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
     "    printf '\\r[ 60%%] %s\\033[K' \"$4\"\n"
     "    i=0; while [ ! -e \"$here/end\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
-    "    case \"$3 $4\" in 'pull /sdcard/DCIM') mkdir \"$5\" ;; pull*) head -c 1000 /dev/zero > \"$5\" ;; esac ;;";
+    "    case \"$3 $4\" in 'pull /sdcard/DCIM') mkdir \"$5\" ;; pull*) head -c 1000 /dev/zero > \"$5\" ;; "
+    "esac ;;";
 
 QueueItemStatus onlyStatus(const AppState& state) {
     return state.queue().first().status;
@@ -129,10 +130,11 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(copy));
         QCOMPARE(onlyStatus(*state), QueueItemStatus::completed());
         // Written under a hidden name in the receiving folder, then moved onto its own name.
-        QCOMPARE(adb.calls().filter(QStringLiteral("-s R58M123 pull /sdcard/DCIM ") + local.path() +
-                                    QStringLiteral("/."))
-                     .size(),
-                 1);
+        QCOMPARE(
+            adb.calls()
+                .filter(QStringLiteral("-s R58M123 pull /sdcard/DCIM ") + local.path() + QStringLiteral("/."))
+                .size(),
+            1);
         QCOMPARE(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("DCIM")});
     }

@@ -135,11 +135,10 @@ cat > "$here/stdin"
                           "head -c 200 /dev/zero > \"$5/two\"; sleep 0.4\n")
             << QStringList{u"0.300 300/1000"_s, u"0.500 500/1000"_s};
         // The older copy under the final name is not the copy being made.
-        QTest::newRow("over an older copy")
-            << false << "x/other" << qint64(1000)
-            << QByteArray("head -c 100 /dev/zero > \"$5\"; sleep 0.4\n"
-                          "head -c 300 /dev/zero >> \"$5\"; sleep 0.4\n")
-            << QStringList{u"0.100 100/1000"_s, u"0.400 400/1000"_s};
+        QTest::newRow("over an older copy") << false << "x/other" << qint64(1000)
+                                            << QByteArray("head -c 100 /dev/zero > \"$5\"; sleep 0.4\n"
+                                                          "head -c 300 /dev/zero >> \"$5\"; sleep 0.4\n")
+                                            << QStringList{u"0.100 100/1000"_s, u"0.400 400/1000"_s};
         QTest::newRow("push: no polling")
             << true << "a.bin" << qint64(1000) << QByteArray("head -c 500 /dev/zero > \"$4\"; sleep 0.4\n")
             << QStringList{};
@@ -246,11 +245,12 @@ cat > "$here/stdin"
 
         QTest::newRow("completed") << QByteArray("printf new > \"$5\"") << QByteArray("new") << QString();
         QTest::newRow("failed after a partial write")
-            << QByteArray("printf ne > \"$5\"; echo \"adb: error: cannot write '$5': No space left on device\"; "
-                          "exit 1")
+            << QByteArray(
+                   "printf ne > \"$5\"; echo \"adb: error: cannot write '$5': No space left on device\"; "
+                   "exit 1")
             << QByteArray("old") << "adb: error: cannot write '%L': No space left on device";
-        QTest::newRow("killed after a partial write")
-            << QByteArray("printf ne > \"$5\"; kill -KILL $$") << QByteArray("old") << "adb was stopped by signal 9";
+        QTest::newRow("killed after a partial write") << QByteArray("printf ne > \"$5\"; kill -KILL $$")
+                                                      << QByteArray("old") << "adb was stopped by signal 9";
         QTest::newRow("success without a copy")
             << QByteArray("exit 0") << QByteArray("old")
             << "Could not move the copy onto \u201cx.bin\u201d: No such file or directory";
@@ -279,11 +279,12 @@ cat > "$here/stdin"
         QTest::addColumn<QString>("local"); // below the scratch folder, or absolute
         QTest::addColumn<bool>("isFolder");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a file onto a folder") << true << "isdir.txt" << false
-                                              << "Cannot replace the folder \u201cisdir.txt\u201d with a file.";
-        QTest::newRow("a folder onto a file") << true << "DCIM" << true
-                                              << "Cannot replace the file \u201cDCIM\u201d with a folder.";
-        const QString special = u"Cannot copy \u201c%1\u201d: it is a pipe, socket or device, not a file or folder."_s;
+        QTest::newRow("a file onto a folder")
+            << true << "isdir.txt" << false << "Cannot replace the folder \u201cisdir.txt\u201d with a file.";
+        QTest::newRow("a folder onto a file")
+            << true << "DCIM" << true << "Cannot replace the file \u201cDCIM\u201d with a folder.";
+        const QString special =
+            u"Cannot copy \u201c%1\u201d: it is a pipe, socket or device, not a file or folder."_s;
         QTest::newRow("a pipe") << false << "fifo" << false << special.arg(u"fifo"_s);
         QTest::newRow("a socket") << false << "socket" << false << special.arg(u"socket"_s);
         QTest::newRow("a device") << false << "/dev/null" << false << special.arg(u"null"_s);
@@ -304,7 +305,8 @@ cat > "$here/stdin"
         QVERIFY(size_t(socketPath.size()) < sizeof(address.sun_path));
         std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
         QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        const auto before = QDir(adb.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const auto before =
+            QDir(adb.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
         const QString path = local.startsWith(u'/') ? local : adb.filePath(local);
         const auto error = thrownError([&] {
@@ -317,7 +319,8 @@ cat > "$here/stdin"
         ::close(listener);
         QCOMPARE(error, ADBError::executionFailed(message));
         QCOMPARE(adb.calls(), QStringList());
-        QCOMPARE(QDir(adb.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        QCOMPARE(QDir(adb.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 before);
     }
 
     void childThatCannotStart() {
@@ -349,9 +352,9 @@ cat > "$here/stdin"
         QTest::addColumn<QByteArray>("script");
         // The end may come before the first look at the child.
         QTest::newRow("at once") << QByteArray(": > \"$5\"\n");
-        QTest::newRow("more than a pipe holds")
-            << QByteArray("head -c 3000000 /dev/zero | tr '\\0' x\nhead -c 300000 /dev/zero | tr '\\0' y >&2\n"
-                          ": > \"$5\"\n");
+        QTest::newRow("more than a pipe holds") << QByteArray(
+            "head -c 3000000 /dev/zero | tr '\\0' x\nhead -c 300000 /dev/zero | tr '\\0' y >&2\n"
+            ": > \"$5\"\n");
     }
     void completesWithoutProgress() {
         QFETCH(QByteArray, script);

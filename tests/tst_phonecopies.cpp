@@ -125,7 +125,8 @@ private Q_SLOTS:
         const QString destination = isPull ? localPath(name) : phonePath(name);
         const auto copy = [&] {
             if (isPull)
-                ADBClient::pull(serial(), u"/sdcard/"_s + name, localPath(name), 0, {}, ADBClient::ItemKind::folder);
+                ADBClient::pull(serial(), u"/sdcard/"_s + name, localPath(name), 0, {},
+                                ADBClient::ItemKind::folder);
             else
                 ADBClient::push(serial(), source, u"/sdcard/"_s + name, 0);
         };
@@ -257,7 +258,8 @@ private Q_SLOTS:
         for (const bool isFolder : {false, true}) {
             const char* item = isFolder ? "folder" : "file";
             for (const char* cut : {"unplugged", "adb server killed", "local disk full"})
-                QTest::addRow("pull %s, %s", item, cut) << true << isFolder << QString::fromLatin1(cut) << false;
+                QTest::addRow("pull %s, %s", item, cut)
+                    << true << isFolder << QString::fromLatin1(cut) << false;
             for (const char* cut : {"unplugged", "adb server killed", "phone storage full"})
                 QTest::addRow("push %s, %s", item, cut)
                     << false << isFolder << QString::fromLatin1(cut)
@@ -358,8 +360,8 @@ private Q_SLOTS:
         else
             ADBClient::push(serial(), sending, u"/sdcard/Replaced/doc.bin"_s, 100'000);
         QCOMPARE(TreeFiles::checksums(receiving),
-                 (QMap<QString, QByteArray>{{u"doc.bin"_s, TreeFiles::checksums(QFileInfo(source).path())
-                                                               .value(u"doc.bin"_s)}}));
+                 (QMap<QString, QByteArray>{
+                     {u"doc.bin"_s, TreeFiles::checksums(QFileInfo(source).path()).value(u"doc.bin"_s)}}));
     }
 
     // A copy may be the first adb command and start the server: its notices are not the reason.

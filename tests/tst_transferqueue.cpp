@@ -255,7 +255,7 @@ private Q_SLOTS:
     // folder: they fail at once, and only the rest is copied.
     void refusedAtOnce_data() {
         QTest::addColumn<bool>("toPhone");
-        QTest::addColumn<QStringList>("names"); // each from a folder of its own
+        QTest::addColumn<QStringList>("names");    // each from a folder of its own
         QTest::addColumn<QStringList>("messages"); // per item, empty: copied; %F: the receiving folder
         QTest::newRow("two search hits of one name")
             << false << QStringList{u"dup.jpg"_s, u"dup.jpg"_s, u"dup.jpg"_s}
@@ -269,11 +269,17 @@ private Q_SLOTS:
         const QString outside = u"The name \u201c%1\u201d would place the copy outside %F."_s;
         for (const bool toPhone : {false, true})
             QTest::addRow("names that leave the folder, to the %s", toPhone ? "phone" : "computer")
-                << toPhone
-                << QStringList{u"Documents/../../escaped.txt"_s, u".."_s, u"."_s, QString(u"a\0b"_s),
-                               QString(), u"ok.txt"_s}
-                << QStringList{outside.arg(u"Documents/../../escaped.txt"_s), outside.arg(u".."_s),
-                               outside.arg(u"."_s), outside.arg(QString(u"a\0b"_s)), outside.arg(QString()),
+                << toPhone << QStringList{u"Documents/../../escaped.txt"_s,
+                                          u".."_s,
+                                          u"."_s,
+                                          QString(u"a\0b"_s),
+                                          QString(),
+                                          u"ok.txt"_s}
+                << QStringList{outside.arg(u"Documents/../../escaped.txt"_s),
+                               outside.arg(u".."_s),
+                               outside.arg(u"."_s),
+                               outside.arg(QString(u"a\0b"_s)),
+                               outside.arg(QString()),
                                QString()};
     }
     void refusedAtOnce() {
@@ -316,7 +322,8 @@ private Q_SLOTS:
         started.sort();
         QCOMPARE(logged, started);
         if (!toPhone) // nothing outside the receiving folder
-            QCOMPARE(QDir(mac.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), started);
+            QCOMPARE(QDir(mac.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     started);
     }
 
     // A later batch's item onto the destination of a running copy waits for that copy, while
@@ -371,8 +378,8 @@ private Q_SLOTS:
             return FileItem{QUuid::createUuid(), name, u"/sdcard/DCIM/"_s + name, isDirectory, {}, {}, {}};
         };
         state->setAndroidCurrentPath(u"/sdcard/DCIM"_s);
-        state->setAndroidItems({listed(u"Camera"_s, true), listed(u"report"_s, false), listed(u"doc.bin"_s, false),
-                                listed(u"photo.jpg"_s, false)});
+        state->setAndroidItems({listed(u"Camera"_s, true), listed(u"report"_s, false),
+                                listed(u"doc.bin"_s, false), listed(u"photo.jpg"_s, false)});
         QCoro::waitFor(state->browseMac(mac.path()));
         state->selectAllVisible(BrowserSide::mac);
         QCoro::waitFor(state->transferMacToAndroid());
@@ -394,9 +401,11 @@ private Q_SLOTS:
 
         const QStringList pushes = adb.calls().filter(u" push "_s);
         QCOMPARE(pushes.size(), 3);
-        QVERIFY(pushes.contains(u"-s R58M123 push "_s + mac.filePath(u"new.bin"_s) + u" /sdcard/DCIM/new.bin"_s));
+        QVERIFY(
+            pushes.contains(u"-s R58M123 push "_s + mac.filePath(u"new.bin"_s) + u" /sdcard/DCIM/new.bin"_s));
         for (const QString& name : {u"doc.bin"_s, u"Photo.JPG"_s})
-            QCOMPARE(pushes.filter(u"-s R58M123 push "_s + mac.filePath(name) + u" /sdcard/DCIM/.pellora-"_s).size(),
+            QCOMPARE(pushes.filter(u"-s R58M123 push "_s + mac.filePath(name) + u" /sdcard/DCIM/.pellora-"_s)
+                         .size(),
                      1);
         // Besides the listings after each copy, one command per replacing push.
         QCOMPARE(adb.calls().filter(u" shell "_s).size() - adb.calls().filter(u" shell ls -la "_s).size(), 2);

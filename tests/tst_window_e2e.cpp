@@ -200,7 +200,8 @@ private Q_SLOTS:
         state->selectAllVisible(BrowserSide::android);
         QCoro::waitFor(state->transferAndroidToMac());
         QCOMPARE(*statusOf(*state, QStringLiteral("isdir.txt")),
-                 QueueItemStatus::failed(QStringLiteral("Cannot replace the folder \u201cisdir.txt\u201d with a file.")));
+                 QueueItemStatus::failed(
+                     QStringLiteral("Cannot replace the folder \u201cisdir.txt\u201d with a file.")));
         for (const FileItem& item : state->macItems())
             if (item.name == QLatin1String("pipe"))
                 state->selectItem(item, BrowserSide::mac);
@@ -210,7 +211,8 @@ private Q_SLOTS:
                      "Cannot copy \u201cpipe\u201d: it is a pipe, socket or device, not a file or folder.")));
         QCOMPARE(TreeFiles::contents(local.filePath(QStringLiteral("isdir.txt"))),
                  (QMap<QString, QByteArray>{{QStringLiteral("inside.txt"), "kept"}}));
-        QCOMPARE(QDir(store + QStringLiteral("/Docs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QCOMPARE(QDir(store + QStringLiteral("/Docs"))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("isdir.txt")});
     }
 

@@ -225,7 +225,9 @@ private Q_SLOTS:
         QVERIFY(!state->isOpeningAndroidFile());
         // Written under a hidden name beside the copy, then moved onto it.
         const QString cacheFolder = expected.first(expected.lastIndexOf(QLatin1Char('/')) + 1);
-        QCOMPARE(adb.calls().filter(QStringLiteral("-s R58M123 pull /sdcard/DCIM/a.jpg ") + cacheFolder + QLatin1Char('.'))
+        QCOMPARE(adb.calls()
+                     .filter(QStringLiteral("-s R58M123 pull /sdcard/DCIM/a.jpg ") + cacheFolder +
+                             QLatin1Char('.'))
                      .size(),
                  1);
 

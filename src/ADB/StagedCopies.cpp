@@ -60,9 +60,9 @@ fs::path localPath(const QString& path) {
 }
 
 [[noreturn]] void failPlacing(const QString& shownPath, const std::error_code& error) {
-    throw ADBError::executionFailed(QStringLiteral("Could not move the copy onto %1: %2")
-                                        .arg(QChar(0x201C) + shownPath + QChar(0x201D),
-                                             QString::fromLocal8Bit(error.message())));
+    throw ADBError::executionFailed(
+        QStringLiteral("Could not move the copy onto %1: %2")
+            .arg(QChar(0x201C) + shownPath + QChar(0x201D), QString::fromLocal8Bit(error.message())));
 }
 
 void refuseLocalKindClash(const QString& destination, ADBClient::ItemKind kind) {
@@ -140,19 +140,22 @@ bool refuseSpecialFile(const QString& source) {
 const QString phoneMergeFunction = QStringLiteral(
     "pellora_merge() { for e in \"$1\"/* \"$1\"/.[!.]* \"$1\"/..?*; do t=\"$2/${e##*/}\"; "
     "if [ -d \"$e\" ] && [ ! -L \"$e\" ] && [ -d \"$t\" ]; then pellora_merge \"$e\" \"$t\" || return 1; fi; "
-    "done; find \"$1\" -mindepth 1 -maxdepth 1 -exec sh -c 'mv -f \"$@\" \"$0\"' \"$2\" {} + && rmdir \"$1\"; "
+    "done; find \"$1\" -mindepth 1 -maxdepth 1 -exec sh -c 'mv -f \"$@\" \"$0\"' \"$2\" {} + && rmdir "
+    "\"$1\"; "
     "}; ");
 
 // Prints the confirmation only when the copy is in place; removes the hidden copy in every case.
 QString phoneMoveCommand(const QString& staged, const QString& destination, bool isFolder) {
     // %1 the hidden copy, %2 the destination, %3 why a copy of this kind cannot go there.
     const QString placing =
-        isFolder ? phoneMergeFunction + QStringLiteral("if [ -d %2 ]; then pellora_merge %1 %2 && ok=1; "
-                                                       "elif [ -e %2 ] || [ -L %2 ]; then printf '%s\\n' %3 >&2; ")
-                 : QStringLiteral("if [ -d %2 ]; then printf '%s\\n' %3 >&2; ");
-    const QString command = QStringLiteral("ok=0; ") + placing +
-                            QStringLiteral("elif mv -f %1 %2; then ok=1; fi; rm -rf %1; [ $ok = 1 ] && echo ") +
-                            phoneMoveConfirmation;
+        isFolder
+            ? phoneMergeFunction + QStringLiteral("if [ -d %2 ]; then pellora_merge %1 %2 && ok=1; "
+                                                  "elif [ -e %2 ] || [ -L %2 ]; then printf '%s\\n' %3 >&2; ")
+            : QStringLiteral("if [ -d %2 ]; then printf '%s\\n' %3 >&2; ");
+    const QString command =
+        QStringLiteral("ok=0; ") + placing +
+        QStringLiteral("elif mv -f %1 %2; then ok=1; fi; rm -rf %1; [ $ok = 1 ] && echo ") +
+        phoneMoveConfirmation;
     return command.arg(ADBClient::shellQuote(staged), ADBClient::shellQuote(destination),
                        ADBClient::shellQuote(ADBClient::kindClashMessage(
                            destination, isFolder ? ADBClient::ItemKind::folder : ADBClient::ItemKind::file)));
@@ -164,10 +167,10 @@ void moveIntoPlaceOnPhone(const QString& serial, const QString& staged, const QS
     if (!adb)
         throw ADBError::adbNotFound();
     // Part of the copy, which has no time-out either.
-    const QString output = ADBClient::runProcess(
-        *adb,
-        {QStringLiteral("-s"), serial, QStringLiteral("shell"), phoneMoveCommand(staged, destination, isFolder)},
-        ADBClient::augmentedEnvironment());
+    const QString output = ADBClient::runProcess(*adb,
+                                                 {QStringLiteral("-s"), serial, QStringLiteral("shell"),
+                                                  phoneMoveCommand(staged, destination, isFolder)},
+                                                 ADBClient::augmentedEnvironment());
     // A phone that drops off mid-command leaves adb's status at 0: only the confirmation counts.
     const QString said = ADBClient::trimWhitespaceAndNewlines(output);
     if (said == phoneMoveConfirmation)

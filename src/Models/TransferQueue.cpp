@@ -95,15 +95,17 @@ QCoro::Task<> AppState::enqueueTransfers(BrowserSide source) {
             entry.destinationMayExist = existing != nullptr;
         }
         if (!staysInsideFolder(item.name))
-            entry.status = QueueItemStatus::failed(QStringLiteral("The name \u201c%1\u201d would place the copy "
-                                                                  "outside %2.")
-                                                       .arg(item.name, destinationFolder));
+            entry.status =
+                QueueItemStatus::failed(QStringLiteral("The name \u201c%1\u201d would place the copy "
+                                                       "outside %2.")
+                                            .arg(item.name, destinationFolder));
         else if (const auto keeper = taken.constFind(key); keeper != taken.cend())
             entry.status =
                 QueueItemStatus::failed(QStringLiteral("Another selected item is also named ") + *keeper);
         else if (existing && existing->isDirectory != item.isDirectory)
             entry.status = QueueItemStatus::failed(ADBClient::kindClashMessage(
-                entry.destinationPath, item.isDirectory ? ADBClient::ItemKind::folder : ADBClient::ItemKind::file));
+                entry.destinationPath,
+                item.isDirectory ? ADBClient::ItemKind::folder : ADBClient::ItemKind::file));
         else
             taken.insert(key, item.name);
         batch.append(entry);
