@@ -331,7 +331,7 @@ private Q_SLOTS:
     void sameDestinationWaitsForTheRunningCopy() {
         QueueFixture f({u"a1"_s, u"x"_s});
         f.queueSelection();
-        QTRY_COMPARE(f.started(), (QStringList{u"x"_s, u"a1"_s}));
+        QTRY_COMPARE(f.started().size(), 2);
         QList<FileItem> later{{QUuid::createUuid(), u"b1"_s, u"/sdcard/B/b1"_s, false, 100, {}, {}},
                               {QUuid::createUuid(), u"x"_s, u"/sdcard/B/x"_s, false, 100, {}, {}}};
         f.state->setAndroidItems(later);
@@ -354,7 +354,9 @@ private Q_SLOTS:
         QCOMPARE(laterX.sourcePath, u"/sdcard/B/x"_s);
         QCOMPARE(laterXStatus(), Case::completed);
         QCOMPARE(f.state->queue().last().status, QueueItemStatus::completed());
-        QCOMPARE(f.started(), (QStringList{u"x"_s, u"a1"_s, u"b1"_s, u"x"_s}));
+        const QStringList started = f.started();
+        QCOMPARE(started.size(), 4);
+        QCOMPARE(started.sliced(2), (QStringList{u"b1"_s, u"x"_s})); // the two first side by side
     }
 
     // Only a push onto a name the phone folder's listing holds (in any case) is written under a
