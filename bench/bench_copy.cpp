@@ -2,7 +2,7 @@
 // with output to a pipe (no progress) and to a terminal (progress), against the simulated phone
 // running as a process of its own, so that this process's CPU time is the copy runner's alone.
 // The limits apply to the ratio against adb on a pipe and to our CPU share.
-//   bench_copy [rounds]
+//   bench_copy [rounds] [only the cases whose name holds this]
 #include "ADB/ADBClient.h"
 #include "ADB/PtyProcess.h"
 #include "phonesim/AdbFixture.h"
@@ -102,13 +102,7 @@ int main(int argc, char** argv) {
         qFatal("adb does not see the simulated phone");
 
     const qint64 big = qint64(1) << 30;
-    writeFile(storage.filePath(u"big.bin"_s), big);
-    writeFile(local.filePath(u"up/big.bin"_s), big);
-    for (int i = 0; i < 1000; ++i) {
-        writeFile(storage.filePath(u"Folder/f%1.bin"_s.arg(i)), 10'000);
-        writeFile(local.filePath(u"up/Folder/f%1.bin"_s.arg(i)), 10'000);
-    }
-    const QList<Case> cases{
+    QList<Case> cases{
         {u"pull 1 GiB file"_s, true, u"big.bin"_s, false, big, 1.03},
         {u"push 1 GiB file"_s, false, u"big.bin"_s, false, big, 1.03},
         {u"pull 1000 x 10 kB"_s, true, u"Folder"_s, true, 0, 1.05},
@@ -116,6 +110,16 @@ int main(int argc, char** argv) {
         {u"pull 1000 again"_s, true, u"Folder"_s, true, 0, 1.05, true},
         {u"push 1000 again"_s, false, u"Folder"_s, true, 0, 1.05, true},
     };
+    if (argc > 2)
+        cases.removeIf([&](const Case& c) { return !c.name.contains(QString::fromLocal8Bit(argv[2])); });
+    if (std::any_of(cases.cbegin(), cases.cend(), [](const Case& c) { return !c.isFolder; })) {
+        writeFile(storage.filePath(u"big.bin"_s), big);
+        writeFile(local.filePath(u"up/big.bin"_s), big);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        writeFile(storage.filePath(u"Folder/f%1.bin"_s.arg(i)), 10'000);
+        writeFile(local.filePath(u"up/Folder/f%1.bin"_s.arg(i)), 10'000);
+    }
     QDir().mkpath(storage.filePath(u"Up"_s));
 
     std::printf("%-18s %8s %9s %9s %9s %9s %7s %8s %8s\n", "case", "ours s", "adb|pipe", "adb|tty",

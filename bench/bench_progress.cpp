@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         }
 
         int reports = 0;
-        double reportMs = 0, longestMs = 0, allMs = 0;
+        double reportMs = 0, longestMs = 0, allMs = 0, cpuMs = 0, longestCpuMs = 0;
         for (const auto& delivery : deliveries) {
             const double ms = bench::milliseconds(delivery.length);
             allMs += ms;
@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
             ++reports;
             reportMs += ms;
             longestMs = std::max(longestMs, ms);
+            cpuMs += delivery.cpuSeconds * 1000;
+            longestCpuMs = std::max(longestCpuMs, delivery.cpuSeconds * 1000);
         }
         std::printf("%lld KiB at %lld KiB/s behind %d finished items: %.1f s, %d progress reports (one per "
                     "%.0f KiB)\n",
@@ -77,6 +79,9 @@ int main(int argc, char** argv) {
         std::printf("  GUI thread per report: mean %.4f ms, longest %.4f ms (target <= 0.1 ms); "
                     "all GUI work during the copy %.1f ms\n",
                     reports ? reportMs / reports : 0.0, longestMs, allMs);
+        // A loaded machine keeps the thread off its CPU now and then; this is the report's own cost.
+        std::printf("  GUI thread CPU per report: mean %.4f ms, longest %.4f ms\n",
+                    reports ? cpuMs / reports : 0.0, longestCpuMs);
     }
     return 0;
 }

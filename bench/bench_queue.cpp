@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Copies f0 … f(files-1) from the phone's /sdcard/Many into the local `folder`, or from there
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
 
     // Each round copies into a new, empty folder, as a first copy of the files would.
     int folders = 0;
-    const auto newPhoneFolder = [&] {
+    const auto newPhoneFolder = [&]() -> QString {
         const QString name = QStringLiteral("Up%1").arg(++folders);
         QDir(storage.path()).mkpath(name);
         return QStringLiteral("/sdcard/") + name;
@@ -105,7 +107,10 @@ int main(int argc, char** argv) {
                 });
             const auto listed = isPush ? state->androidItems().size() : state->macItems().size();
             if (copied != files || state->queue().size() != files || !allCompleted || listed != files) {
-                std::fprintf(stderr, "the queue copied %lld of %d files\n", qlonglong(copied), files);
+                std::fprintf(stderr, "the queue copied %lld of %d files%s\n", qlonglong(copied), files,
+                             state->queue().isEmpty()
+                                 ? ""
+                                 : qPrintable(u": "_s + state->queue().first().progressLabel()));
                 return 1;
             }
         }
@@ -118,14 +123,14 @@ int main(int argc, char** argv) {
                 return 1;
             times->push_back(seconds);
         }
-        std::printf("round %d: queue %.2f s, sequential bare %ss %.2f s, three bare streams %.2f s\n",
-                    round + 1, ours.back(), isPush ? "push" : "pull", sequential.back(), threeBare.back());
+        std::printf("round %d: queue %.2f s, sequential bare %s %.2f s, three bare streams %.2f s\n",
+                    round + 1, ours.back(), isPush ? "pushes" : "pulls", sequential.back(), threeBare.back());
     }
     const double oursMedian = bench::median(ours);
     const double sequentialMedian = bench::median(sequential);
     std::printf("%d files of 10 KB, %d rounds (medians): queue of three at a time %.2f s; %d sequential bare "
-                "adb %ss %.2f s; ratio %.2f (target <= 0.5)\n",
-                files, rounds, oursMedian, files, isPush ? "push" : "pull", sequentialMedian,
+                "adb %s %.2f s; ratio %.2f (target <= 0.5)\n",
+                files, rounds, oursMedian, files, isPush ? "pushes" : "pulls", sequentialMedian,
                 oursMedian / sequentialMedian);
     std::printf("reference: three bare adb streams %.2f s (ratio %.2f); GUI thread busy %.3f ms per file\n",
                 bench::median(threeBare), bench::median(threeBare) / sequentialMedian,

@@ -146,6 +146,10 @@ private Q_SLOTS:
         expected.insert(u"only-here.txt"_s, "kept");
         QCOMPARE(TreeFiles::contents(destination), expected);
         QVERIFY(!QFileInfo::exists(destination + u"/"_s + name));
+        // Nothing of the copy is left beside it.
+        QCOMPARE(
+            QDir(QFileInfo(destination).path()).entryList({u".pellora-*"_s}, QDir::AllEntries | QDir::Hidden),
+            QStringList());
     }
 
     void failures_data() {
