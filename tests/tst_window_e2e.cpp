@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -159,6 +161,59 @@ private Q_SLOTS:
         QCOMPARE(itemNames(state->androidItems()),
                  (QStringList{QStringLiteral("Album"), QStringLiteral("it's.txt"),
                               QStringLiteral("song one.mp3")}));
+    }
+
+    // Copies that would write one file twice, or land elsewhere than their row says, fail with a
+    // message and write nothing.
+    void copiesThatCannotLandWhereTheRowSays() {
+        phonesim::AdbFixture fixture;
+        phonesim::Device& phone = fixture.addDevice();
+        const QString store = phone.storagePath();
+        TreeFiles::write(store + QStringLiteral("/DCIM/Camera/dup.jpg"), "camera");
+        TreeFiles::write(store + QStringLiteral("/Pictures/dup.jpg"), "pictures");
+        TreeFiles::write(store + QStringLiteral("/Docs/isdir.txt"), "a file");
+        QVERIFY(fixture.connect(phone));
+        QTemporaryDir local;
+        TreeFiles::write(local.filePath(QStringLiteral("isdir.txt/inside.txt")), "kept");
+        QCOMPARE(::mkfifo(QFile::encodeName(local.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+
+        auto state = AppState::designPreview();
+        QCoro::waitFor(state->refreshDevice(false));
+        QCoro::waitFor(state->browseMac(local.path()));
+        QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Docs")));
+        state->setAndroidSearchScope(AndroidSearchScope::everywhere);
+        state->setAndroidSearchText(QStringLiteral("dup"));
+        state->scheduleAndroidSearch();
+        QTRY_COMPARE_WITH_TIMEOUT(state->androidSearchResults().size(), 2, 10000);
+        state->selectAllVisible(BrowserSide::android);
+        const QString first = state->displayedAndroidItems().first().path;
+        QCoro::waitFor(state->transferAndroidToMac());
+        QCOMPARE(state->queue().size(), 2);
+        QCOMPARE(state->queue().at(0).status, QueueItemStatus::completed());
+        QCOMPARE(state->queue().at(1).status,
+                 QueueItemStatus::failed(QStringLiteral("Another selected item is also named dup.jpg")));
+        QCOMPARE(TreeFiles::read(local.filePath(QStringLiteral("dup.jpg"))),
+                 TreeFiles::read(store + first.mid(QStringLiteral("/sdcard").size())));
+
+        // A phone file onto a local folder of its name, a pipe onto the phone.
+        QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Docs")));
+        state->selectAllVisible(BrowserSide::android);
+        QCoro::waitFor(state->transferAndroidToMac());
+        QCOMPARE(*statusOf(*state, QStringLiteral("isdir.txt")),
+                 QueueItemStatus::failed(
+                     QStringLiteral("Cannot replace the folder \u201cisdir.txt\u201d with a file.")));
+        for (const FileItem& item : state->macItems())
+            if (item.name == QLatin1String("pipe"))
+                state->selectItem(item, BrowserSide::mac);
+        QCoro::waitFor(state->transferMacToAndroid());
+        QCOMPARE(*statusOf(*state, QStringLiteral("pipe")),
+                 QueueItemStatus::failed(QStringLiteral(
+                     "Cannot copy \u201cpipe\u201d: it is a pipe, socket or device, not a file or folder.")));
+        QCOMPARE(TreeFiles::contents(local.filePath(QStringLiteral("isdir.txt"))),
+                 (QMap<QString, QByteArray>{{QStringLiteral("inside.txt"), "kept"}}));
+        QCOMPARE(QDir(store + QStringLiteral("/Docs"))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("isdir.txt")});
     }
 
     void failedCopiesLeaveTheRestRunning() {

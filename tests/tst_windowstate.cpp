@@ -276,7 +276,13 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(expected));
         QVERIFY(!state->androidBrowseError());
         QVERIFY(!state->isOpeningAndroidFile());
-        QVERIFY(adb.calls().contains(QStringLiteral("-s R58M123 pull /sdcard/DCIM/a.jpg ") + expected));
+        // Written under a hidden name beside the copy, then moved onto it.
+        const QString cacheFolder = expected.first(expected.lastIndexOf(QLatin1Char('/')) + 1);
+        QCOMPARE(adb.calls()
+                     .filter(QStringLiteral("-s R58M123 pull /sdcard/DCIM/a.jpg ") + cacheFolder +
+                             QLatin1Char('.'))
+                     .size(),
+                 1);
 
         // A second open replaces the copy; a folder is ignored.
         finish(state->openAndroidFile(photo));

@@ -35,10 +35,11 @@ bool MeteredApplication::notify(QObject* receiver, QEvent* event) {
     }
     const bool isQueuedCall = receiver == this && event->type() == QEvent::MetaCall;
     const auto start = Clock::now();
+    const double cpuStart = threadCpuSeconds();
     ++m_depth;
     const bool result = QCoreApplication::notify(receiver, event);
     --m_depth;
-    m_deliveries.push_back({start, Clock::now() - start, isQueuedCall});
+    m_deliveries.push_back({start, Clock::now() - start, threadCpuSeconds() - cpuStart, isQueuedCall});
     return result;
 }
 

@@ -24,6 +24,8 @@ public:
     struct Delivery {
         Clock::time_point start;
         Clock::duration length;
+        // The GUI thread's own CPU time: the length without the time the thread was kept off it.
+        double cpuSeconds;
         bool isQueuedCallToApplication; // how a copy's progress report reaches the GUI thread
     };
 

@@ -122,12 +122,23 @@ void sortInListingOrder(QList<FileItem>& items);
 // each by more than 0.001, and never exceed 0.99: the end is known only by the copy returning.
 using ProgressCallback = std::function<void(double, qint64, qint64)>;
 
-// Block until adb has ended. Throw adbNotFound or executionFailed (the message: standard error,
-// else adb's "adb: error:" lines, else the exit status or signal).
+enum class ItemKind { file, folder };
+
+// Copy one file or folder onto exactly the path given, a folder merging into a folder of the same
+// name there, and block until it is in place. adb writes to a hidden name beside that path, and
+// only a copy that adb completed is moved onto it, so a failed copy keeps what was there (see
+// StagedCopies.cpp). Throw adbNotFound or executionFailed (the message: standard error, else
+// adb's "adb: error:" lines, else the exit status or signal; or why the copy could not be put in
+// place). A pull checks `kind` against what the local path holds before it starts.
 void pull(const QString& serial, const QString& remotePath, const QString& localPath, qint64 expectedBytes,
-          const ProgressCallback& onProgress = {});
+          const ProgressCallback& onProgress = {}, ItemKind kind = ItemKind::file);
+// Why a copy of `copied` cannot land on `destination`, where an item of the other kind is.
+QString kindClashMessage(const QString& destination, ItemKind copied);
+// `mayReplace` false: the phone folder's listing had nothing of that name, so the copy goes
+// straight to its final name and costs no further adb command; a failure then loses nothing,
+// as adb removes only its own partial file.
 void push(const QString& serial, const QString& localPath, const QString& remotePath, qint64 expectedBytes,
-          const ProgressCallback& onProgress = {});
+          const ProgressCallback& onProgress = {}, bool mayReplace = true);
 // adb runs on a pseudo-terminal: it prints progress only to a terminal. No time-out.
 void runTransfer(const QStringList& arguments, qint64 expectedBytes,
                  const std::optional<QString>& localPathForSizePolling, const ProgressCallback& onProgress);

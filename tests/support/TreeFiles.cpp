@@ -1,5 +1,6 @@
 #include "support/TreeFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -57,4 +58,12 @@ QMap<QString, QByteArray> TreeFiles::contents(const QString& root) {
         }
     }
     return files;
+}
+
+QMap<QString, QByteArray> TreeFiles::checksums(const QString& root) {
+    QMap<QString, QByteArray> sums = contents(root);
+    for (auto it = sums.begin(); it != sums.end(); ++it)
+        if (!it.key().endsWith(QLatin1Char('/')))
+            *it = QCryptographicHash::hash(*it, QCryptographicHash::Sha256).toHex();
+    return sums;
 }

@@ -16,5 +16,7 @@ void writeNamedByBytes(const QString& folder, const QByteArray& name, const QByt
 // Every file below `root`, hidden ones included, by path relative to it, with its contents;
 // an empty folder shows as its path with a trailing "/".
 QMap<QString, QByteArray> contents(const QString& root);
+// The same with a SHA-256 checksum in place of each file's contents, for trees too big to print.
+QMap<QString, QByteArray> checksums(const QString& root);
 
 } // namespace TreeFiles
