@@ -31,6 +31,17 @@ bool staysInsideFolder(const QString& name) {
            !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
+// A phone name that arrived in bytes that are not text cannot be named back to the phone, and
+// its shown name may equal a real one: it fails at once and takes no destination.
+std::optional<QString> undecodableNameRefusal(const QString& phonePath) {
+    try {
+        ADBClient::requireEncodablePath(phonePath);
+    } catch (const ADBError& error) {
+        return error.description();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<QHash<QString, FileItem>> AppState::receivingPhoneListing(const QString& folder) const {
@@ -99,6 +110,8 @@ QCoro::Task<> AppState::enqueueTransfers(BrowserSide source) {
                 QueueItemStatus::failed(QStringLiteral("The name \u201c%1\u201d would place the copy "
                                                        "outside %2.")
                                             .arg(item.name, destinationFolder));
+        else if (const auto refusal = undecodableNameRefusal(fromPhone ? item.path : entry.destinationPath))
+            entry.status = QueueItemStatus::failed(*refusal);
         else if (const auto keeper = taken.constFind(key); keeper != taken.cend())
             entry.status =
                 QueueItemStatus::failed(QStringLiteral("Another selected item is also named ") + *keeper);
