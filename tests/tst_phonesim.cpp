@@ -240,12 +240,15 @@ private Q_SLOTS:
 
     void dfReportsTheStorageSize_data() {
         QTest::addColumn<QString>("path");
-        QTest::newRow("sdcard") << u"/sdcard"_s;
-        QTest::newRow("emulated") << u"/storage/emulated/0"_s;
-        QTest::newRow("data") << u"/data"_s;
+        QTest::addColumn<QString>("mount"); // file system and mount point, as toybox names them
+        QTest::newRow("sdcard") << u"/sdcard"_s << u"/dev/fuse +SIZES /sdcard"_s;
+        QTest::newRow("emulated") << u"/storage/emulated/0"_s << u"/dev/fuse +SIZES /sdcard"_s;
+        // On a plain storage folder /data shares its disk, whose last mount toybox names.
+        QTest::newRow("data") << u"/data"_s << u"\\S+ +SIZES (/data|/sdcard)"_s;
     }
     void dfReportsTheStorageSize() {
         QFETCH(QString, path);
+        QFETCH(QString, mount);
 
         AdbFixture adb;
         DeviceOptions options;
@@ -259,12 +262,14 @@ private Q_SLOTS:
         const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], u"Filesystem     1K-blocks Used Available Use% Mounted on"_s);
-        const auto row =
-            QRegularExpression(u"^/dev/fuse +31250000 +(\\d+) +(\\d+) +1% /sdcard$"_s).match(lines[1]);
+        const QString sizes = u"31250000 +(?<used>\\d+) +(?<free>\\d+) +1%"_s;
+        const auto row = QRegularExpression(QLatin1Char('^') + QString(mount).replace(u"SIZES"_s, sizes) +
+                                            QLatin1Char('$'))
+                             .match(lines[1]);
         QVERIFY2(row.hasMatch(), qPrintable(lines[1]));
-        const qint64 used = row.captured(1).toLongLong();
+        const qint64 used = row.captured(u"used"_s).toLongLong();
         QVERIFY2(used >= 2930 && used < 3100, qPrintable(lines[1]));
-        QCOMPARE(row.captured(2).toLongLong(), 31250000 - used);
+        QCOMPARE(row.captured(u"free"_s).toLongLong(), 31250000 - used);
     }
 
     void pushAndPullFiles() {

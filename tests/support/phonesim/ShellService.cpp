@@ -130,11 +130,14 @@ private:
     }
 
     void feedStdin() {
-        if (m_child.stdinFd() < 0)
+        if (m_child.stdinFd() < 0) {
+            // Read no more: the child is done with its input (EPIPE), and drops the rest unread.
+            m_pendingStdin.clear();
             return;
+        }
         while (!m_pendingStdin.empty()) {
             const ssize_t n = ::write(m_child.stdinFd(), m_pendingStdin.data(), m_pendingStdin.size());
-            if (n < 0 && errno == EAGAIN)
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
                 return;
             if (n <= 0) {
                 m_pendingStdin.clear();
@@ -169,8 +172,7 @@ void runShell(Stream& stream, const Sandbox& sandbox, std::string_view service) 
     }
     Session session(stream, child, request.v2);
     if (!session.pump() || !session.waitForExit()) {
-        child.kill();
-        child.wait();
+        Sandbox::hangUp(child);
         return;
     }
     if (request.v2)

@@ -83,6 +83,10 @@ std::optional<StorageRoot::Split> StorageRoot::split(const std::vector<std::stri
         for (const auto& name : result.missing)
             if (name == "..")
                 return std::nullopt;
+        // There but not resolved: a link that leads nowhere, or to a place this host lacks.
+        struct stat st {};
+        if (!result.missing.empty() && ::lstat((*real + '/' + result.missing.front()).c_str(), &st) == 0)
+            return std::nullopt;
         return result;
     }
     return std::nullopt;

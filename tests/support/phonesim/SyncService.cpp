@@ -12,7 +12,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace phonesim {
@@ -56,6 +58,27 @@ void putStatV2(std::string& out, int error, const struct stat& st) {
     putU64(out, uint64_t(st.st_atim.tv_sec));
     putU64(out, uint64_t(st.st_mtim.tv_sec));
     putU64(out, uint64_t(st.st_ctim.tv_sec));
+}
+
+// A phone's daemon reads and writes as the shell's user. The sandbox maps that user to this
+// process's own, with no capabilities, so that is what this thread becomes: without the ones that
+// pass over a file's mode (the kernel keeps credentials per thread).
+void actAsTheShellUser() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return;
+    for (auto& set : data)
+        set.effective = 0;
+    ::syscall(SYS_capset, &header, data);
+}
+
+// The mode a pushed file gets, as a phone's daemon gives it: the owner's rights go to group and others.
+mode_t pushedMode(mode_t sent) {
+    mode_t mode = sent & 0777;
+    mode |= (mode >> 3) & 0070;
+    mode |= (mode >> 3) & 0007;
+    return mode;
 }
 
 class Session {
@@ -210,10 +233,11 @@ private:
         const std::string path = request.substr(0, comma);
         const mode_t mode = comma == std::string::npos
                                 ? 0644
-                                : mode_t(std::strtoul(request.c_str() + comma + 1, nullptr, 10));
+                                : mode_t(std::strtoul(request.c_str() + comma + 1, nullptr, 0));
 
         std::string error;
         int fd = -1;
+        bool created = false;
         std::string host;
         std::string linkTarget;
         if (auto message = m_device.failure(path)) {
@@ -222,10 +246,20 @@ private:
             int code = 0;
             if (auto prepared = m_device.storage().prepareFile(path, code)) {
                 host = *prepared;
+                // As on a phone, a file or link there goes first, and the new file is made afresh.
+                struct stat st {};
+                if (::lstat(host.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+                    ::unlink(host.c_str());
                 if (!S_ISLNK(mode)) {
-                    fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+                    const mode_t rights = pushedMode(mode);
+                    fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, rights);
+                    created = fd >= 0;
+                    if (fd < 0 && errno == EEXIST) // a folder, say, which then names the error
+                        fd = ::open(host.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
                     if (fd < 0)
                         error = std::strerror(errno);
+                    else
+                        ::fchmod(fd, rights); // not narrowed by this process's umask
                 }
             } else {
                 error = std::strerror(code);
@@ -262,10 +296,9 @@ private:
 
         if (fd >= 0)
             ::close(fd);
-        if (done && error.empty() && S_ISLNK(mode)) {
-            ::unlink(host.c_str());
-            if (::symlink(linkTarget.c_str(), host.c_str()) != 0)
-                error = std::strerror(errno);
+        if (done && error.empty() && S_ISLNK(mode) && ::symlink(linkTarget.c_str(), host.c_str()) != 0) {
+            fail(std::string("symlink failed: ") + std::strerror(errno));
+            return true;
         }
         if (done && error.empty()) {
             const timespec times[2] = {{time_t(mtime), 0}, {time_t(mtime), 0}};
@@ -275,7 +308,7 @@ private:
             return true;
         }
         // Like a phone, leave no half-written file behind.
-        if (fd >= 0)
+        if (created)
             ::unlink(host.c_str());
         if (!done)
             return false;
@@ -353,6 +386,7 @@ private:
 } // namespace
 
 void runSync(Stream& stream, const DeviceContext& device) {
+    actAsTheShellUser();
     Session(stream, device).run();
 }
 
