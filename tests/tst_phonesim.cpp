@@ -42,6 +42,15 @@ bool mountedBelow(const QString& folder) {
     return mounts.open(QIODevice::ReadOnly) && mounts.readAll().contains(QByteArray(' ' + folder.toUtf8()));
 }
 
+// pellora-phonesim, started: its serial, or "" when it did not come up.
+QString startPhone(QProcess& phone, const QProcessEnvironment& environment) {
+    phone.setProcessEnvironment(environment);
+    phone.start(QStringLiteral(PELLORA_PHONESIM), {});
+    if (!phone.waitForStarted() || !phone.waitForReadyRead(30'000))
+        return {};
+    return QString::fromUtf8(phone.readLine()).trimmed();
+}
+
 } // namespace
 
 class PhonesimTest : public QObject {
@@ -495,8 +504,7 @@ private Q_SLOTS:
         QCOMPARE(adb.adb(shell(device, {u"echo"_s, u"back"_s})).out, u"back\n"_s);
     }
 
-    // The phone lives in this test program: a SIGPIPE from a child that leaves its input unread
-    // would end the program, not just the phone.
+    // The phone in a process of its own, as a SIGPIPE would end it (test programs ignore SIGPIPE).
     void inputOutlivesTheCommand_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("out");
@@ -508,13 +516,16 @@ private Q_SLOTS:
         QFETCH(QString, out);
 
         AdbFixture adb;
-        Device& device = adb.addDevice();
-        QVERIFY(adb.connect(device));
+        QProcess phone;
+        const QString serial = startPhone(phone, QProcessEnvironment::systemEnvironment());
+        QVERIFY(!serial.isEmpty());
+        adb.adb({u"connect"_s, serial});
+        QVERIFY(adb.waitForState(serial, u"device"_s));
         const QByteArray input(1'000'000, 'z');
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 10; ++round) {
             QProcess client;
             client.setProcessEnvironment(adb.environment());
-            client.start(u"/usr/bin/adb"_s, shell(device, {command}));
+            client.start(u"/usr/bin/adb"_s, {u"-s"_s, serial, u"shell"_s, command});
             QVERIFY(client.waitForStarted());
             client.write(input);
             client.closeWriteChannel();
@@ -522,8 +533,10 @@ private Q_SLOTS:
             QCOMPARE(client.exitCode(), 0);
             QCOMPARE(QString::fromUtf8(client.readAllStandardOutput()), out);
         }
-        QCOMPARE(adb.state(device.serial()), u"device"_s);
-        QCOMPARE(adb.adb(shell(device, {u"echo"_s, u"still here"_s})).out, u"still here\n"_s);
+        QCOMPARE(phone.state(), QProcess::Running);
+        QCOMPARE(adb.adb({u"-s"_s, serial, u"shell"_s, u"echo still here"_s}).out, u"still here\n"_s);
+        phone.terminate();
+        QVERIFY(phone.waitForFinished(15'000));
     }
 
     // A stopped or crashed phone takes its runtime folder, and the storage mount in it, along.
@@ -540,9 +553,7 @@ private Q_SLOTS:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"TMPDIR"_s, temporary.path());
         QProcess phone;
-        phone.setProcessEnvironment(environment);
-        phone.start(QStringLiteral(PELLORA_PHONESIM), {});
-        QVERIFY(phone.waitForStarted() && phone.waitForReadyRead(30'000));
+        QVERIFY(!startPhone(phone, environment).isEmpty());
         const QString runtime = temporary.path() + u'/';
         QVERIFY(!QDir(temporary.path()).isEmpty());
         QCOMPARE(mountedBelow(runtime), defaultStorageKind() == StorageKind::caseFolding);
