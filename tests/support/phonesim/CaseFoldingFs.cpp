@@ -33,9 +33,11 @@ struct CaseFoldingFs::Node {
 
 namespace {
 
-// Nothing is cached in the kernel: one entry answers to many spellings, and a cached one could
-// outlive a removal made through another.
-constexpr double noCaching = 0.0;
+// Names are not cached in the kernel: one entry answers to many spellings, and a cached name
+// could outlive a removal made through another. Attributes belong to the entry, whatever its
+// name, and may be kept a while: otherwise every write would first ask for them.
+constexpr double nameTimeout = 0.0;
+constexpr double attributeTimeout = 1.0;
 
 CaseFoldingFs& fs(fuse_req_t req) {
     return *static_cast<CaseFoldingFs*>(fuse_req_userdata(req));
@@ -47,6 +49,17 @@ bool sameTime(const timespec& a, const timespec& b) {
 
 std::string procPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// How a file is opened in the folder for a caller's flags. With the write-back cache the kernel
+// reads around partial pages of a file opened for writing, and keeps the end of the file itself.
+int openFlags(fuse_req_t req, int flags) {
+    if (fs(req).writebackCache) {
+        if ((flags & O_ACCMODE) == O_WRONLY)
+            flags = (flags & ~O_ACCMODE) | O_RDWR;
+        flags &= ~O_APPEND;
+    }
+    return (flags & ~O_NOFOLLOW) | O_CLOEXEC;
 }
 
 void replyEntry(fuse_req_t req, CaseFoldingFs::Node& parent, const char* name) {
@@ -127,8 +140,8 @@ int CaseFoldingFs::lookup(Node& parent, const char* name, fuse_entry_param& entr
     entry = {};
     entry.ino = fuse_ino_t(reinterpret_cast<uintptr_t>(found));
     entry.attr = st;
-    entry.attr_timeout = noCaching;
-    entry.entry_timeout = noCaching;
+    entry.attr_timeout = attributeTimeout;
+    entry.entry_timeout = nameTimeout;
     return 0;
 }
 
@@ -215,13 +228,20 @@ void CaseFoldingFs::nameRemoved(Node& parent, const std::string& name) {
 
 namespace {
 
-void opInit(void*, fuse_conn_info* conn) {
-    for (const unsigned cap : {FUSE_CAP_SPLICE_READ, FUSE_CAP_SPLICE_WRITE, FUSE_CAP_SPLICE_MOVE})
+void opInit(void* self, fuse_conn_info* conn) {
+    // Writes gather in the kernel's page cache and reach the folder in large requests, at the
+    // latest when the file is closed: copies run at the speed of the phone's link, not of a round
+    // trip for each write.
+    for (const unsigned cap :
+         {FUSE_CAP_SPLICE_READ, FUSE_CAP_SPLICE_WRITE, FUSE_CAP_SPLICE_MOVE, FUSE_CAP_WRITEBACK_CACHE})
         if (conn->capable & cap)
             conn->want |= cap;
-    // Large requests: a copy moves a megabyte per round trip instead of 128 KiB.
+    // Cached pages are dropped when a file is opened; checking its times before every read as
+    // well would cost a round trip per read.
+    conn->want &= ~unsigned(FUSE_CAP_AUTO_INVAL_DATA);
     conn->max_write = 1 << 20;
     conn->max_readahead = 1 << 20;
+    static_cast<CaseFoldingFs*>(self)->writebackCache = conn->want & FUSE_CAP_WRITEBACK_CACHE;
 }
 
 void opLookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
@@ -243,7 +263,7 @@ void opGetattr(fuse_req_t req, fuse_ino_t ino, fuse_file_info*) {
     struct stat st {};
     if (::fstatat(fs(req).node(ino).fd, "", &st, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) != 0)
         return void(fuse_reply_err(req, errno));
-    fuse_reply_attr(req, &st, noCaching);
+    fuse_reply_attr(req, &st, attributeTimeout);
 }
 
 void opSetattr(fuse_req_t req, fuse_ino_t ino, struct stat* attr, int valid, fuse_file_info* fi) {
@@ -314,7 +334,7 @@ void opCreate(fuse_req_t req, fuse_ino_t parentIno, const char* name, mode_t mod
         // The kernel looked the name up first; another spelling can only have come in since.
         if (self.storedName(parent, name))
             return void(fuse_reply_err(req, EEXIST));
-        fd = ::openat(parent.fd, name, fi->flags | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        fd = ::openat(parent.fd, name, openFlags(req, fi->flags) | O_CREAT | O_EXCL, mode);
         if (fd < 0)
             return void(fuse_reply_err(req, errno));
         self.nameAdded(parent, name);
@@ -382,7 +402,7 @@ void opLink(fuse_req_t req, fuse_ino_t, fuse_ino_t, const char*) {
 }
 
 void opOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
-    const int fd = ::open(procPath(fs(req).node(ino).fd).c_str(), (fi->flags & ~O_NOFOLLOW) | O_CLOEXEC);
+    const int fd = ::open(procPath(fs(req).node(ino).fd).c_str(), openFlags(req, fi->flags));
     if (fd < 0)
         return void(fuse_reply_err(req, errno));
     fi->fh = uint64_t(fd);

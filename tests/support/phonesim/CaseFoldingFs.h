@@ -27,6 +27,9 @@ public:
 
     static const fuse_lowlevel_ops& operations();
 
+    // Whether the kernel keeps written pages and writes them back itself; set once, at the start.
+    bool writebackCache = false;
+
     // The key two names share when they name the same entry; none for a name that is not UTF-8,
     // which matches only itself.
     static std::optional<std::string> folded(std::string_view name);

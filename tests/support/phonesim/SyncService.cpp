@@ -32,6 +32,7 @@ constexpr uint32_t OKAY = fourcc("OKAY"), FAIL = fourcc("FAIL"), QUIT = fourcc("
 
 constexpr size_t maxPathLength = 1024;
 constexpr size_t maxDataLength = 64 * 1024;
+constexpr size_t writeChunk = 1024 * 1024;
 
 uint32_t androidUid(uid_t uid) {
     return uid == geteuid() ? android::storageOwnerId : 65534;
@@ -266,6 +267,15 @@ private:
             }
         }
 
+        std::string pending;
+        pending.reserve(writeChunk + maxDataLength);
+        const auto writePending = [&] {
+            const bool ok = fd < 0 || pending.empty() ||
+                            moveAll([fd](const char* from, size_t n) { return ::write(fd, from, n); },
+                                    pending.data(), pending.size());
+            pending.clear();
+            return ok;
+        };
         bool done = false;
         uint32_t mtime = 0;
         while (!done) {
@@ -283,19 +293,25 @@ private:
             } else if (!fill(length)) {
                 break;
             } else {
-                if (fd >= 0 && error.empty() &&
-                    !moveAll([fd](const char* from, size_t n) { return ::write(fd, from, n); }, at(), length))
-                    error = std::strerror(errno);
+                if (fd >= 0 && error.empty())
+                    pending.append(at(), length);
                 if (S_ISLNK(mode))
                     linkTarget.append(at(), length);
                 m_pos += length;
-                if (!m_throttle.pace(m_stream, m_device.throttle(), length))
+                const int64_t rate = m_device.throttle();
+                // Whole megabytes at a time, but a throttled copy shows its progress on the phone.
+                if ((pending.size() >= writeChunk || rate > 0) && !writePending())
+                    error = std::strerror(errno);
+                if (!m_throttle.pace(m_stream, rate, length))
                     break;
             }
         }
 
-        if (fd >= 0)
-            ::close(fd);
+        if (done && error.empty() && !writePending())
+            error = std::strerror(errno);
+        // Data the storage keeps back reaches the disk on close, and can fail there.
+        if (fd >= 0 && ::close(fd) != 0 && done && error.empty())
+            error = std::strerror(errno);
         if (done && error.empty() && S_ISLNK(mode) && ::symlink(linkTarget.c_str(), host.c_str()) != 0) {
             fail(std::string("symlink failed: ") + std::strerror(errno));
             return true;
