@@ -131,7 +131,7 @@ private:
 
     void feedStdin() {
         if (m_child.stdinFd() < 0) {
-            // Read no more: the child is done with its input (EPIPE), and drops the rest unread.
+            // Its input has ended (the child stopped reading, or the host closed it): drop the rest.
             m_pendingStdin.clear();
             return;
         }
