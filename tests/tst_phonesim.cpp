@@ -69,6 +69,10 @@ private Q_SLOTS:
         QTest::newRow("missing file") << u"/sdcard/New/file.bin"_s << true << u"New/file.bin"_s;
         QTest::newRow("climbing back in") << u"/sdcard/DCIM/../DCIM/a.txt"_s << true << u"DCIM/a.txt"_s;
         QTest::newRow("link inside") << u"/sdcard/inside/a.txt"_s << true << u"DCIM/a.txt"_s;
+        QTest::newRow("absolute link inside") << u"/sdcard/absolute/a.txt"_s << true << u"DCIM/a.txt"_s;
+        QTest::newRow("link to a link") << u"/sdcard/again/a.txt"_s << true << u"DCIM/a.txt"_s;
+        QTest::newRow("link loop") << u"/sdcard/loop/a.txt"_s << true << u"-"_s;
+        QTest::newRow("file as a folder") << u"/sdcard/DCIM/a.txt/../a.txt"_s << true << u"-"_s;
         QTest::newRow("link outside itself") << u"/sdcard/outside"_s << false << u"outside"_s;
         QTest::newRow("parent") << u"/sdcard/.."_s << true << u"-"_s;
         QTest::newRow("parent's sibling") << u"/sdcard/../outside/secret.txt"_s << true << u"-"_s;
@@ -90,6 +94,9 @@ private Q_SLOTS:
         TreeFiles::write(root + u"/DCIM/a.txt"_s, "a");
         TreeFiles::write(top.filePath(u"outside/secret.txt"_s), "secret");
         QVERIFY(QFile::link(u"DCIM"_s, root + u"/inside"_s));
+        QVERIFY(QFile::link(QFileInfo(root).canonicalFilePath() + u"/DCIM"_s, root + u"/absolute"_s));
+        QVERIFY(QFile::link(u"./inside/"_s, root + u"/again"_s));
+        QVERIFY(QFile::link(u"loop"_s, root + u"/loop"_s));
         QVERIFY(QFile::link(u"../outside"_s, root + u"/outside"_s));
         QVERIFY(QFile::link(u"/etc"_s, root + u"/etc"_s));
 
