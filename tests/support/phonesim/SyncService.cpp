@@ -248,15 +248,29 @@ private:
             if (auto prepared = m_device.storage().prepareFile(path, code)) {
                 host = *prepared;
                 // As on a phone, a file or link there goes first, and the new file is made afresh.
-                struct stat st {};
-                if (::lstat(host.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
-                    ::unlink(host.c_str());
-                if (!S_ISLNK(mode)) {
+                const auto removeFileThere = [&host] {
+                    struct stat st {};
+                    return ::lstat(host.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) &&
+                           ::unlink(host.c_str()) == 0;
+                };
+                if (S_ISLNK(mode)) {
+                    removeFileThere();
+                } else {
                     const mode_t rights = pushedMode(mode);
-                    fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, rights);
+                    const auto create = [&] {
+                        return ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, rights);
+                    };
+                    fd = create();
                     created = fd >= 0;
-                    if (fd < 0 && errno == EEXIST) // a folder, say, which then names the error
-                        fd = ::open(host.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                    if (fd < 0 && errno == EEXIST) {
+                        if (removeFileThere())
+                            fd = create();
+                        created = fd >= 0;
+                        // Still there: a folder, which then names the error, or a file in a folder
+                        // whose entries cannot change.
+                        if (fd < 0)
+                            fd = ::open(host.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                    }
                     if (fd < 0)
                         error = std::strerror(errno);
                     else
