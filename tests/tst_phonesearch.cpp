@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -17,8 +18,13 @@ class PhoneSearchTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() {
+        // The phone's storage makes no links, so the one search follows is put in the folder behind it.
+        QVERIFY(QDir().mkpath(m_folder.filePath(u"Links"_s)));
+        QVERIFY(QFile::link(u"../Music"_s, m_folder.filePath(u"Links/ToMusic"_s)));
         m_adb = std::make_unique<phonesim::AdbFixture>();
-        m_phone = &m_adb->addDevice();
+        phonesim::DeviceOptions options;
+        options.storageFolder = m_folder.path();
+        m_phone = &m_adb->addDevice(options);
         QVERIFY(m_adb->connect(*m_phone));
         for (const QString& name :
              {u"Pictures/Holiday photo.jpg"_s, u"Pictures/Bob's photo.jpg"_s, u"Pictures/a|photo.jpg"_s,
@@ -27,8 +33,6 @@ private Q_SLOTS:
             TreeFiles::write(storage(name), name.toUtf8());
         for (int i = 0; i < 250; ++i)
             TreeFiles::write(storage(u"Many/many-%1.txt"_s.arg(i, 3, 10, QLatin1Char('0'))), "m");
-        QVERIFY(QDir().mkpath(storage(u"Links"_s)));
-        QVERIFY(QFile::link(u"../Music"_s, storage(u"Links/ToMusic"_s)));
         for (const QString& name :
              {u"Blanks/ lead.txt"_s, u"Blanks/a.txt "_s, u"Blanks/a.txt"_s, u"Blanks/Music /inside.txt"_s})
             TreeFiles::write(storage(name), name.toUtf8());
@@ -128,6 +132,7 @@ private Q_SLOTS:
 private:
     QString storage(const QString& relative) const { return m_phone->storagePath() + u"/"_s + relative; }
 
+    QTemporaryDir m_folder;
     std::unique_ptr<phonesim::AdbFixture> m_adb;
     phonesim::Device* m_phone = nullptr;
 };

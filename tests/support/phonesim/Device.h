@@ -8,6 +8,13 @@
 
 namespace phonesim {
 
+// What the shared storage is on the host. A phone's ignores case (keeping each name's first
+// spelling) and refuses links: the case-folding storage is a FUSE mount over the folder that does
+// the same. The plain folder is for hosts without FUSE: case-sensitive, and it takes links.
+enum class StorageKind { caseFolding, plainFolder };
+// caseFolding, unless the environment says PELLORA_PHONESIM_STORAGE=plain.
+StorageKind defaultStorageKind();
+
 struct DeviceOptions {
     QString model = QStringLiteral("Pixel 7");
     // The folder shown as /sdcard; empty: a fresh one that lives as long as the device.
@@ -18,6 +25,7 @@ struct DeviceOptions {
     QMap<QString, QString> properties;
     // 0: any free loopback port.
     quint16 port = 0;
+    StorageKind storage = defaultStorageKind();
 };
 
 // A simulated Android phone on adb's TCP transport: `adb connect 127.0.0.1:PORT` reaches it.
@@ -33,6 +41,8 @@ public:
     quint16 port() const;
     QString serial() const; // "127.0.0.1:PORT"
     QString model() const;
+    // Where this host sees the storage as the phone has it (the mount, for the case-folding kind):
+    // tests set up and check files there.
     QString storagePath() const;
     // How `adb devices` lists the device while it is plugged in: device, unauthorized or offline.
     QString expectedState() const;

@@ -138,11 +138,14 @@ private:
     }
 
     void feedStdin() {
-        if (m_child.stdinFd() < 0)
+        if (m_child.stdinFd() < 0) {
+            // Its input has ended (the child stopped reading, or the host closed it): drop the rest.
+            m_pendingStdin.clear();
             return;
+        }
         while (!m_pendingStdin.empty()) {
             const ssize_t n = ::write(m_child.stdinFd(), m_pendingStdin.data(), m_pendingStdin.size());
-            if (n < 0 && errno == EAGAIN)
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
                 return;
             if (n <= 0) {
                 m_pendingStdin.clear();
@@ -178,8 +181,7 @@ void runShell(Stream& stream, const Sandbox& sandbox, std::string_view service, 
     }
     Session session(stream, child, request.v2, cutAfter);
     if (!session.pump() || !session.waitForExit()) {
-        child.kill();
-        child.wait();
+        Sandbox::hangUp(child);
         return;
     }
     if (request.v2)
