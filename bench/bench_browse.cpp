@@ -22,10 +22,8 @@ int main(int argc, char** argv) {
     QTemporaryDir storage;
     bench::writeFiles(storage.path() + QStringLiteral("/Big"), QStringLiteral("IMG_2024_"), entries, 0);
     const bench::PhoneProcess phone(storage.path());
-    if (!phone.connect(fixture)) {
-        std::fprintf(stderr, "the simulated phone did not connect\n");
+    if (!phone.connect(fixture))
         return 1;
-    }
     QTemporaryDir local;
     auto state = AppState::designPreview();
     QCoro::waitFor(state->browseMac(local.path()));

@@ -4,7 +4,7 @@
 // The limits apply to the ratio against adb on a terminal, which prints the progress we read
 // (on a pipe adb prints none), and to our CPU share. Each round runs the three side by side; the
 // ratio is taken within each round and reported as min / median / max over the rounds.
-//   bench_copy [rounds] [only the cases whose name holds this text]
+//   bench_copy [rounds] [only the cases whose name holds this]
 #include "ADB/ADBClient.h"
 #include "ADB/PtyProcess.h"
 #include "phonesim/AdbFixture.h"
@@ -75,7 +75,7 @@ void removeAll(const QString& path) {
 }
 
 // A pull copies the phone's `item` into the local folder; a push copies the local "up/`item`"
-// into the phone's "Up" folder.
+// into the phone's "Up" folder. A copy "again" finds the item there already, from the run before.
 struct Case {
     QString name;
     bool isPull;
@@ -83,6 +83,7 @@ struct Case {
     bool isFolder;
     qint64 bytes; // folders 0, as the queue passes them: listings give folders no size
     double allowedRatio;
+    bool again = false;
 };
 
 } // namespace
@@ -90,7 +91,6 @@ struct Case {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
     QTemporaryDir storage, local;
     phonesim::AdbFixture adb;
@@ -104,26 +104,30 @@ int main(int argc, char** argv) {
         qFatal("adb does not see the simulated phone");
 
     const qint64 big = qint64(1) << 30;
-    writeFile(storage.filePath(u"big.bin"_s), big);
-    writeFile(local.filePath(u"up/big.bin"_s), big);
-    for (int i = 0; i < 1000; ++i) {
-        writeFile(storage.filePath(u"Folder/f%1.bin"_s.arg(i)), 10'000);
-        writeFile(local.filePath(u"up/Folder/f%1.bin"_s.arg(i)), 10'000);
-    }
-    const QList<Case> cases{
+    QList<Case> cases{
         {u"pull 1 GiB file"_s, true, u"big.bin"_s, false, big, 1.03},
         {u"push 1 GiB file"_s, false, u"big.bin"_s, false, big, 1.03},
         {u"pull 1000 x 10 kB"_s, true, u"Folder"_s, true, 0, 1.05},
         {u"push 1000 x 10 kB"_s, false, u"Folder"_s, true, 0, 1.05},
+        {u"pull 1000 again"_s, true, u"Folder"_s, true, 0, 1.05, true},
+        {u"push 1000 again"_s, false, u"Folder"_s, true, 0, 1.05, true},
     };
+    if (argc > 2)
+        cases.removeIf([&](const Case& c) { return !c.name.contains(QString::fromLocal8Bit(argv[2])); });
+    if (std::any_of(cases.cbegin(), cases.cend(), [](const Case& c) { return !c.isFolder; })) {
+        writeFile(storage.filePath(u"big.bin"_s), big);
+        writeFile(local.filePath(u"up/big.bin"_s), big);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        writeFile(storage.filePath(u"Folder/f%1.bin"_s.arg(i)), 10'000);
+        writeFile(local.filePath(u"up/Folder/f%1.bin"_s.arg(i)), 10'000);
+    }
     QDir().mkpath(storage.filePath(u"Up"_s));
 
     std::printf("%-18s %8s %9s %9s %9s %23s %7s %8s %8s\n", "case", "ours s", "adb|pipe", "adb|tty",
                 "ratio|pipe", "ratio|tty min/med/max", "allowed", "our CPU", "reports");
     bool withinLimits = true;
     for (const Case& c : cases) {
-        if (!c.name.contains(only))
-            continue;
         const QString phonePath = (c.isPull ? u"/sdcard/"_s : u"/sdcard/Up/"_s) + c.item;
         const QString localPath = c.isPull ? local.filePath(c.item) : local.filePath(u"up/"_s + c.item);
         const QString destination = ADBClient::adbDestination(c.isPull ? localPath : phonePath, c.isFolder);
@@ -133,13 +137,15 @@ int main(int argc, char** argv) {
                                           ? QStringList{u"-s"_s, serial, u"pull"_s, phonePath, destination}
                                           : QStringList{u"-s"_s, serial, u"push"_s, localPath, destination};
         int reports = 0;
+        // As the queue copies: onto the item's own path, a push to a new name straight to it.
         const auto viaClient = [&] {
             int count = 0;
             const auto onProgress = [&](double, qint64, qint64) { ++count; };
             if (c.isPull)
-                ADBClient::pull(serial, phonePath, destination, c.bytes, onProgress);
+                ADBClient::pull(serial, phonePath, localPath, c.bytes, onProgress,
+                                c.isFolder ? ADBClient::ItemKind::folder : ADBClient::ItemKind::file);
             else
-                ADBClient::push(serial, localPath, destination, c.bytes, onProgress);
+                ADBClient::push(serial, localPath, phonePath, c.bytes, onProgress, c.again);
             reports = count;
         };
         // adb as a script runs it: no progress is printed to a pipe.
@@ -164,11 +170,15 @@ int main(int argc, char** argv) {
         };
         const std::function<void()> variants[] = {viaClient, adbOnPipe, adbOnTerminal};
         std::vector<double> seconds[3], cpuShare, againstTerminal;
+        removeAll(copied);
+        if (c.again)
+            adbOnPipe();
         for (int round = 0; round < rounds; ++round) {
             // Rotating the order evens out the page cache and the machine's warming up.
             for (int step = 0; step < 3; ++step) {
                 const int variant = (round + step) % 3;
-                removeAll(copied);
+                if (!c.again)
+                    removeAll(copied);
                 const Run run = measure(variants[variant]);
                 seconds[variant].push_back(run.seconds);
                 if (variant == 0)

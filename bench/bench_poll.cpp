@@ -70,10 +70,8 @@ int main(int argc, char** argv) {
     bench::writeFiles(storage.path() + QStringLiteral("/DCIM/Camera"), QStringLiteral("IMG_"), 50, 1000);
     bench::writeFiles(storage.path() + QStringLiteral("/Download"), QStringLiteral("file"), 10, 1000);
     bench::PhoneProcess phone(storage.path());
-    if (!phone.connect(fixture)) {
-        std::fprintf(stderr, "the simulated phone did not connect\n");
+    if (!phone.connect(fixture))
         return 1;
-    }
 
     auto state = AppState::designPreview();
     auto cancellation = std::make_shared<CancellationToken>();

@@ -1,7 +1,7 @@
 // What a running copy's progress reports cost the GUI thread: a real pull of a file from the
 // simulated phone, throttled so that it runs for seconds, with every report timed where the GUI
 // thread handles it. adb writes a line per 64 KiB; the default file is 100 of them, so that each
-// is a whole percent and none is merged away. Run once with an empty queue and once behind 1,000
+// is a whole percent and none is merged away. Run once with an empty queue and once behind 5,000
 // finished items. The state is the window's, with the list models its views read.
 //   build/bench/bench_progress [KiB] [KiB/s]
 #include "Models/AppState.h"
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     AppState* state = view.appState();
     QCoro::waitFor(state->refreshDevice(false));
 
-    for (const int history : {0, 1'000}) {
+    for (const int history : {0, 5'000}) {
         QTemporaryDir local;
         QCoro::waitFor(state->browseMac(local.path()));
         QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Video")));
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         }
 
         int reports = 0;
-        double reportMs = 0, longestMs = 0, allMs = 0;
+        double reportMs = 0, longestMs = 0, allMs = 0, cpuMs = 0, longestCpuMs = 0;
         for (const auto& delivery : deliveries) {
             const double ms = bench::milliseconds(delivery.length);
             allMs += ms;
@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
             ++reports;
             reportMs += ms;
             longestMs = std::max(longestMs, ms);
+            cpuMs += delivery.cpuSeconds * 1000;
+            longestCpuMs = std::max(longestCpuMs, delivery.cpuSeconds * 1000);
         }
         std::printf("%lld KiB at %lld KiB/s behind %d finished items: %.1f s, %d progress reports (one per "
                     "%.0f KiB)\n",
@@ -77,6 +79,9 @@ int main(int argc, char** argv) {
         std::printf("  GUI thread per report: mean %.4f ms, longest %.4f ms (target <= 0.1 ms); "
                     "all GUI work during the copy %.1f ms\n",
                     reports ? reportMs / reports : 0.0, longestMs, allMs);
+        // A loaded machine keeps the thread off its CPU now and then; this is the report's own cost.
+        std::printf("  GUI thread CPU per report: mean %.4f ms, longest %.4f ms\n",
+                    reports ? cpuMs / reports : 0.0, longestCpuMs);
     }
     return 0;
 }

@@ -136,7 +136,7 @@ std::optional<Round> queueThroughTheWindow(QQmlEngine& engine, int files, std::c
         Qt::DirectConnection);
     QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [&] { syncNs += nowNs() - syncStart; },
                      Qt::DirectConnection);
-    const bench::QueueTimeline timeline(*state);
+    bench::QueueTimeline timeline(*state);
     const auto start = bench::Clock::now();
     QTest::mouseClick(window, Qt::LeftButton, {},
                       button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
@@ -148,6 +148,7 @@ std::optional<Round> queueThroughTheWindow(QQmlEngine& engine, int files, std::c
     round.finished = bench::runEventLoopUntil(
         [&] { return state->queue().size() == files && !state->transferTaskRunning(); }, limit);
     round.seconds = bench::secondsSince(start);
+    timeline.finish();
     round.completed = completed();
     round.guiCpu = bench::threadCpuSeconds() - guiBefore;
     round.renderCpu = bench::threadsCpuSeconds("QSGRenderThread") - renderBefore;
@@ -191,10 +192,8 @@ int main(int argc, char** argv) {
     QTemporaryDir storage;
     bench::writeFiles(storage.path() + QStringLiteral("/Many"), QStringLiteral("f"), files, 10 * 1024);
     const bench::PhoneProcess phone(storage.path());
-    if (!phone.connect(fixture)) {
-        std::fprintf(stderr, "the simulated phone did not connect\n");
+    if (!phone.connect(fixture))
         return 1;
-    }
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     IconProvider::install(engine);
@@ -213,8 +212,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         QTemporaryDir bare;
-        const double bareSeconds = bench::pullBare(fixture, phone.serial(), QStringLiteral("/sdcard/Many"),
-                                                   QStringLiteral("f"), bare.path(), files, 1);
+        const double bareSeconds =
+            bench::copyBare(fixture, phone.serial(), false, bare.path(), QStringLiteral("/sdcard/Many"), files, 1);
         if (bareSeconds < 0)
             return 1;
         seconds.push_back(round->seconds);

@@ -5,20 +5,23 @@
 #include "Models/ByteCount.h"
 #include "support/ScriptADB.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-// Prints "[ 25%]" then waits for "go", prints "[ 60%]", waits for "end", then writes the file.
+// Prints "[ 25%]" then waits for "go", prints "[ 60%]", waits for "end", then writes the file
+// (or the folder, for /sdcard/DCIM).
 const QByteArray steppedCopy =
     "  *' pull '*|*' push '*)\n"
     "    printf '\\r[ 25%%] %s\\033[K' \"$4\"\n"
     "    i=0; while [ ! -e \"$here/go\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
     "    printf '\\r[ 60%%] %s\\033[K' \"$4\"\n"
     "    i=0; while [ ! -e \"$here/end\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
-    "    case \"$3 $5\" in pull*/) ;; pull*) head -c 1000 /dev/zero > \"$5\" ;; esac ;;";
+    "    case \"$3 $4\" in 'pull /sdcard/DCIM') mkdir \"$5\" ;; pull*) head -c 1000 /dev/zero > \"$5\" ;; "
+    "esac ;;";
 
 QueueItemStatus onlyStatus(const AppState& state) {
     return state.queue().first().status;
@@ -126,16 +129,21 @@ private Q_SLOTS:
         adb.touch(QStringLiteral("end"));
         QCoro::waitFor(std::move(copy));
         QCOMPARE(onlyStatus(*state), QueueItemStatus::completed());
-        // The folder went into the containing folder, so adb cannot nest it.
-        QVERIFY(adb.calls().contains(QStringLiteral("-s R58M123 pull /sdcard/DCIM ") + local.path() +
-                                     QLatin1Char('/')));
+        // Written under a hidden name in the receiving folder, then moved onto its own name.
+        QCOMPARE(
+            adb.calls()
+                .filter(QStringLiteral("-s R58M123 pull /sdcard/DCIM ") + local.path() + QStringLiteral("/."))
+                .size(),
+            1);
+        QCOMPARE(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("DCIM")});
     }
 
     void unpluggedBeforeTheCopyStarts() {
         ScriptADB adb(ScriptADB::connectedPhone(
             "  *'-s \u2014 '*) echo \"error: device '\u2014' not found\" >&2; exit 1 ;;\n"
             "  *' pull '*) i=0; while [ ! -e \"$here/end\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); "
-            "done ;;"));
+            "done; : > \"$5\" ;;"));
         QTemporaryDir local;
         auto state = AppState::designPreview();
         state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});

@@ -10,6 +10,11 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,7 +50,7 @@ printf '%s' "$TERM" > "$here/term"
 cat > "$here/stdin"
 )");
         qputenv("TERM", "dumb");
-        ADBClient::push(QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("/sdcard/a"), 0);
+        ADBClient::push(QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("/sdcard/a"), 0, {}, false);
         qunsetenv("TERM");
         QCOMPARE(adb.readFile(QStringLiteral("stdout-is-terminal")), QByteArray("yes\n"));
         QVERIFY(!QFile::exists(adb.filePath(QStringLiteral("stderr-is-terminal"))));
@@ -98,7 +103,7 @@ cat > "$here/stdin"
         writeSteps(adb, steps);
         ProgressRecorder recorder;
         ADBClient::push(QStringLiteral("S"), adb.filePath(QStringLiteral("a.jpg")),
-                        QStringLiteral("/sdcard/"), expectedBytes, recorder.callback());
+                        QStringLiteral("/sdcard/a.jpg"), expectedBytes, recorder.callback(), false);
         QCOMPARE(recorder.finish(), reports);
     }
 
@@ -123,12 +128,17 @@ cat > "$here/stdin"
         QTest::newRow("no expected bytes: no polling")
             << false << "a.bin" << qint64(0) << QByteArray("head -c 500 /dev/zero > \"$5\"; sleep 0.4\n")
             << QStringList{};
-        QTest::newRow("into a folder: the item's folder, hidden files left out")
-            << false << "x/" << qint64(1000)
-            << QByteArray("mkdir \"${5}F\"; head -c 300 /dev/zero > \"${5}F/one\"; sleep 0.4\n"
-                          "head -c 400 /dev/zero > \"${5}F/.partial\"; sleep 0.4\n"
-                          "head -c 200 /dev/zero > \"${5}F/two\"; sleep 0.4\n")
+        QTest::newRow("a folder, hidden files left out")
+            << false << "x/F" << qint64(1000)
+            << QByteArray("mkdir \"$5\"; head -c 300 /dev/zero > \"$5/one\"; sleep 0.4\n"
+                          "head -c 400 /dev/zero > \"$5/.partial\"; sleep 0.4\n"
+                          "head -c 200 /dev/zero > \"$5/two\"; sleep 0.4\n")
             << QStringList{u"0.300 300/1000"_s, u"0.500 500/1000"_s};
+        // The older copy under the final name is not the copy being made.
+        QTest::newRow("over an older copy") << false << "x/other" << qint64(1000)
+                                            << QByteArray("head -c 100 /dev/zero > \"$5\"; sleep 0.4\n"
+                                                          "head -c 300 /dev/zero >> \"$5\"; sleep 0.4\n")
+                                            << QStringList{u"0.100 100/1000"_s, u"0.400 400/1000"_s};
         QTest::newRow("push: no polling")
             << true << "a.bin" << qint64(1000) << QByteArray("head -c 500 /dev/zero > \"$4\"; sleep 0.4\n")
             << QStringList{};
@@ -155,7 +165,7 @@ cat > "$here/stdin"
         ProgressRecorder recorder;
         if (isPush)
             ADBClient::push(QStringLiteral("S"), local, QStringLiteral("/sdcard/F"), expectedBytes,
-                            recorder.callback());
+                            recorder.callback(), false);
         else
             ADBClient::pull(QStringLiteral("S"), QStringLiteral("/sdcard/F"), local, expectedBytes,
                             recorder.callback());
@@ -206,7 +216,8 @@ cat > "$here/stdin"
         QTest::newRow("killed after saying why")
             << QByteArray() << QByteArray("dying\n") << QByteArray("kill -TERM $$") << "dying";
         QTest::newRow("success despite an error line")
-            << QByteArray("adb: error: not really\n") << QByteArray() << QByteArray("exit 0") << QString();
+            << QByteArray("adb: error: not really\n") << QByteArray() << QByteArray(": > \"$5\"; exit 0")
+            << QString();
     }
     void failures() {
         QFETCH(QByteArray, standardOutput);
@@ -224,6 +235,92 @@ cat > "$here/stdin"
             QCOMPARE(error, std::nullopt);
         else
             QCOMPARE(error, ADBError::executionFailed(message));
+    }
+
+    // A pull onto an older copy: the older copy is replaced only by a copy adb completed.
+    void pullOverAnOlderCopy_data() {
+        QTest::addColumn<QByteArray>("script"); // $5: where adb is told to write
+        QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<QString>("message"); // %L: the final path; empty: success
+
+        QTest::newRow("completed") << QByteArray("printf new > \"$5\"") << QByteArray("new") << QString();
+        QTest::newRow("failed after a partial write")
+            << QByteArray(
+                   "printf ne > \"$5\"; echo \"adb: error: cannot write '$5': No space left on device\"; "
+                   "exit 1")
+            << QByteArray("old") << "adb: error: cannot write '%L': No space left on device";
+        QTest::newRow("killed after a partial write") << QByteArray("printf ne > \"$5\"; kill -KILL $$")
+                                                      << QByteArray("old") << "adb was stopped by signal 9";
+        QTest::newRow("success without a copy")
+            << QByteArray("exit 0") << QByteArray("old")
+            << "Could not move the copy onto \u201cx.bin\u201d: No such file or directory";
+    }
+    void pullOverAnOlderCopy() {
+        QFETCH(QByteArray, script);
+        QFETCH(QByteArray, result);
+        QFETCH(QString, message);
+        ScriptADB adb(script);
+        const QString target = adb.filePath(QStringLiteral("x.bin"));
+        adb.writeFile(QStringLiteral("x.bin"), "old");
+        const auto error = thrownError(
+            [&] { ADBClient::pull(QStringLiteral("S"), QStringLiteral("/sdcard/x.bin"), target, 3); });
+        if (message.isEmpty())
+            QCOMPARE(error, std::nullopt);
+        else
+            QCOMPARE(error, ADBError::executionFailed(message.replace(u"%L"_s, target)));
+        QCOMPARE(adb.readFile(QStringLiteral("x.bin")), result);
+        QCOMPARE(QDir(adb.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"x.bin"_s});
+    }
+
+    // Copies that cannot land where they are meant to fail before adb runs.
+    void refusedBeforeADBRuns_data() {
+        QTest::addColumn<bool>("isPull");
+        QTest::addColumn<QString>("local"); // below the scratch folder, or absolute
+        QTest::addColumn<bool>("isFolder");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a file onto a folder")
+            << true << "isdir.txt" << false << "Cannot replace the folder \u201cisdir.txt\u201d with a file.";
+        QTest::newRow("a folder onto a file")
+            << true << "DCIM" << true << "Cannot replace the file \u201cDCIM\u201d with a folder.";
+        const QString special =
+            u"Cannot copy \u201c%1\u201d: it is a pipe, socket or device, not a file or folder."_s;
+        QTest::newRow("a pipe") << false << "fifo" << false << special.arg(u"fifo"_s);
+        QTest::newRow("a socket") << false << "socket" << false << special.arg(u"socket"_s);
+        QTest::newRow("a device") << false << "/dev/null" << false << special.arg(u"null"_s);
+    }
+    void refusedBeforeADBRuns() {
+        QFETCH(bool, isPull);
+        QFETCH(QString, local);
+        QFETCH(bool, isFolder);
+        QFETCH(QString, message);
+        ScriptADB adb(ScriptADB::connectedPhone());
+        QVERIFY(QDir(adb.folder()).mkpath(u"isdir.txt"_s));
+        adb.writeFile(u"DCIM"_s, "a file");
+        QCOMPARE(::mkfifo(QFile::encodeName(adb.filePath(u"fifo"_s)).constData(), 0600), 0);
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray socketPath = QFile::encodeName(adb.filePath(u"socket"_s));
+        QVERIFY(size_t(socketPath.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        const auto before =
+            QDir(adb.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        const QString path = local.startsWith(u'/') ? local : adb.filePath(local);
+        const auto error = thrownError([&] {
+            if (isPull)
+                ADBClient::pull(u"R58M123"_s, u"/sdcard/"_s + local, path, 0, {},
+                                isFolder ? ADBClient::ItemKind::folder : ADBClient::ItemKind::file);
+            else
+                ADBClient::push(u"R58M123"_s, path, u"/sdcard/x"_s, 0);
+        });
+        ::close(listener);
+        QCOMPARE(error, ADBError::executionFailed(message));
+        QCOMPARE(adb.calls(), QStringList());
+        QCOMPARE(QDir(adb.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 before);
     }
 
     void childThatCannotStart() {
@@ -254,9 +351,10 @@ cat > "$here/stdin"
     void completesWithoutProgress_data() {
         QTest::addColumn<QByteArray>("script");
         // The end may come before the first look at the child.
-        QTest::newRow("at once") << QByteArray("exit 0\n");
+        QTest::newRow("at once") << QByteArray(": > \"$5\"\n");
         QTest::newRow("more than a pipe holds") << QByteArray(
-            "head -c 3000000 /dev/zero | tr '\\0' x\nhead -c 300000 /dev/zero | tr '\\0' y >&2\n");
+            "head -c 3000000 /dev/zero | tr '\\0' x\nhead -c 300000 /dev/zero | tr '\\0' y >&2\n"
+            ": > \"$5\"\n");
     }
     void completesWithoutProgress() {
         QFETCH(QByteArray, script);
@@ -270,7 +368,7 @@ cat > "$here/stdin"
     // adb may start a server that keeps its streams a moment: the copy ends with adb itself.
     void processLeftBehindHoldsTheStreams() {
         ScriptADB adb("sleep 5 &\necho $! > \"$here/pid\"\n");
-        ADBClient::push(QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("/sdcard/"), 0);
+        ADBClient::push(QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("/sdcard/a"), 0, {}, false);
         const pid_t sleeper = adb.readFile(QStringLiteral("pid")).trimmed().toInt();
         QVERIFY(sleeper > 0);
         QCOMPARE(::kill(sleeper, SIGTERM), 0);

@@ -18,6 +18,20 @@ QStringList command(const QString& serial, const QString& tail) {
     return QStringList{u"-s"_s, serial, u"shell"_s} + tail.split(u' ');
 }
 
+// An exit code in the table below that stands for an answer the phone stopped sending.
+constexpr int cut = -1;
+
+void answer(TableADB& fake, const QStringList& arguments, const QByteArray& output, int exitCode,
+            const QByteArray& error) {
+    if (exitCode == cut)
+        fake.respondCut(arguments, output);
+    else
+        fake.respond(arguments, output, exitCode ? error : QByteArray(), exitCode);
+}
+
+const QString cutMessage =
+    u"The phone stopped answering before it had sent everything. Check its connection and try again."_s;
+
 } // namespace
 
 class DeviceQueriesTest : public QObject {
@@ -130,6 +144,14 @@ private Q_SLOTS:
             << qint64(16889300) * 1024 << toData;
         QTest::newRow("both refused") << one << QByteArray("M\n") << 0 << QByteArray() << 1 << headerOnlyDF
                                       << 0 << u"Could not read device storage (df)."_s << qint64(0) << toData;
+        QTest::newRow("model answer cut") << one << QByteArray("Pix") << cut << sdcardDF << 0 << QByteArray()
+                                          << 0 << u"R58M123"_s << qint64(256000) << toSdcard;
+        QTest::newRow("/sdcard answer cut, /data answers")
+            << one << QByteArray("M\n") << 0 << sdcardDF.first(60) << cut << toybox << 0 << u"M"_s
+            << qint64(16889300) * 1024 << toData;
+        QTest::newRow("/sdcard answer cut, /data refused")
+            << one << QByteArray("M\n") << 0 << sdcardDF << cut << QByteArray() << 1 << cutMessage
+            << qint64(0) << toData;
     }
     void fetchPrimaryDevice() {
         QFETCH(QByteArray, devices);
@@ -146,16 +168,15 @@ private Q_SLOTS:
         const QString serial = u"R58M123"_s;
         TableADB fake;
         fake.respond({u"devices"_s}, devices);
-        fake.respond(command(serial, u"getprop ro.product.model"_s), model,
-                     modelExit ? "error: closed\n" : "", modelExit);
-        fake.respond(command(serial, u"df /sdcard"_s), sdcard,
-                     sdcardExit ? "df: /sdcard: Permission denied\n" : "", sdcardExit);
-        fake.respond(command(serial, u"df /data"_s), data, dataExit ? "df: /data: Permission denied\n" : "",
-                     dataExit);
+        answer(fake, command(serial, u"getprop ro.product.model"_s), model, modelExit, "error: closed\n");
+        answer(fake, command(serial, u"df /sdcard"_s), sdcard, sdcardExit,
+               "df: /sdcard: Permission denied\n");
+        answer(fake, command(serial, u"df /data"_s), data, dataExit, "df: /data: Permission denied\n");
 
         AndroidDevice device;
         if (const auto thrown = thrownError([&device] { device = ADBClient::fetchPrimaryDevice(); })) {
-            QCOMPARE(thrown->kind(), ADBError::Kind::parseFailed);
+            QCOMPARE(thrown->kind(),
+                     name == cutMessage ? ADBError::Kind::executionFailed : ADBError::Kind::parseFailed);
             QCOMPARE(thrown->description(), name);
             QCOMPARE(usedBytes, qint64(0));
         } else {

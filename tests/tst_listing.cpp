@@ -41,7 +41,7 @@ QDateTime local(int year, int month, int day, int hour, int minute) {
 // One listed item as text, so that a whole listing compares in one line.
 QString describe(const FileItem& item) {
     return u"%1 %2 %3 %4"_s.arg(
-        item.isDirectory ? u"d"_s : u"-"_s, item.path,
+        item.isDirectory ? u"d"_s : u"-"_s, ADBClient::displayText(item.path),
         item.sizeBytes ? QString::number(*item.sizeBytes) : u"none"_s,
         item.modifiedAt ? item.modifiedAt->toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s) : u"none"_s);
 }
@@ -95,6 +95,21 @@ private Q_SLOTS:
                                                   << entry(false, 7, u"2024-13-45"_s, u"13:45"_s, u"x.bin"_s);
         QTest::newRow("short date word") << u"-rw-r--r-- 1 root root 7 24-1-5 13:45 x.bin"_s
                                          << entry(false, std::nullopt, {}, {}, u"x.bin"_s);
+        // The name starts one blank after the time and runs to the end of the line.
+        QTest::newRow("blank at the start of a name")
+            << u"-rw-r--r-- 1 root root    0 2024-01-05 13:45  lead.txt"_s
+            << entry(false, 0, u"2024-01-05"_s, u"13:45"_s, u" lead.txt"_s);
+        QTest::newRow("blank at the end of a name")
+            << u"-rw-r--r-- 1 root root 5 2024-01-05 13:45 a.txt "_s
+            << entry(false, 5, u"2024-01-05"_s, u"13:45"_s, u"a.txt "_s);
+        QTest::newRow("folder named by two blanks")
+            << u"drwxr-xr-x 2 root root 4096 2024-01-05 13:45   "_s
+            << entry(true, std::nullopt, u"2024-01-05"_s, u"13:45"_s, u"  "_s);
+        QTest::newRow("link whose name ends in a blank")
+            << u"lrwxrwxrwx 1 root root 5 2024-01-05 13:45 lnk  -> a.txt"_s
+            << entry(false, 5, u"2024-01-05"_s, u"13:45"_s, u"lnk "_s);
+        QTest::newRow("only the blank after the time")
+            << u"-rw-r--r-- 1 root root 7 2024-01-05 13:45 "_s << Entry();
         QTest::newRow("seven words") << u"-rw-r--r-- 1 root root 7 2024-01-05 13:45"_s << Entry();
         QTest::newRow("ten characters") << u"drwx 1 a b"_s << Entry();
         QTest::newRow("total") << u"total 48"_s << Entry();
@@ -143,8 +158,25 @@ private Q_SLOTS:
             << u"total 48\r\n\r\ndrwx------ 2 u0 u0 4096 2024-01-05 13:45 .\r\n"
                "drwx------ 2 u0 u0 4096 2024-01-05 13:45 ..\r\n-rw------- 1 u0 u0 9 2024-01-05 13:45 "
                ".config\r\n"
-               "  -rw------- 1 u0 u0 9 2024-01-05 13:45 seen.txt  \r\n"_s
+               "-rw------- 1 u0 u0 9 2024-01-05 13:45 seen.txt\r\n"_s
             << u"/sdcard"_s << QStringList{u"- /sdcard/seen.txt 9 2024-01-05 13:45"_s};
+        // Recorded with toybox ls -la: names with blanks at either end, a Latin-1 name, a link.
+        QTest::newRow("toybox, odd names")
+            << ADBClient::decodePhoneText(readFixture("toybox-ls-la-odd-names.txt")) << u"/sdcard/Odd"_s
+            << QStringList{
+                   u"d /sdcard/Odd/   none 2024-01-05 13:45"_s,
+                   u"d /sdcard/Odd/Music  none 2024-01-05 13:45"_s,
+                   u"- /sdcard/Odd/ lead.txt 0 2024-01-05 13:45"_s,
+                   u"- /sdcard/Odd/a.txt 0 2024-01-05 13:45"_s,
+                   u"- /sdcard/Odd/a.txt  5 2024-01-05 13:45"_s,
+                   u"- /sdcard/Odd/caf\uFFFD.txt 0 2024-01-05 13:45"_s,
+                   u"- /sdcard/Odd/lnk  5 2024-01-05 13:45"_s,
+               };
+        // No file system name holds "/" or NUL; such a line is not an entry of this folder.
+        QTest::newRow("names holding a slash or NUL")
+            << u"-rw-r--r-- 1 r r 1 2024-01-05 13:45 ../up.txt\n-rw-r--r-- 1 r r 1 2024-01-05 13:45 a/b\n"
+               "-rw-r--r-- 1 r r 1 2024-01-05 13:45 nul\u0000.txt\n-rw-r--r-- 1 r r 1 2024-01-05 13:45 ok\n"_s
+            << u"/sdcard"_s << QStringList{u"- /sdcard/ok 1 2024-01-05 13:45"_s};
         QTest::newRow("unreadable date")
             << u"-rw-r--r-- 1 root root 7 2024-13-45 13:45 x.bin\n"
                "-rw-r--r-- 1 root root 7 2024-02-30 25:00 y.bin\n"_s
@@ -158,7 +190,7 @@ private Q_SLOTS:
         const QList<FileItem> items = ADBClient::parseLSLA(output, parent);
         QCOMPARE(describe(items), expected);
         for (const FileItem& item : items) {
-            QCOMPARE(item.name, item.path.mid(item.path.lastIndexOf(u'/') + 1));
+            QCOMPARE(item.name, ADBClient::displayText(item.path.mid(item.path.lastIndexOf(u'/') + 1)));
             QCOMPARE(item.itemCount, std::nullopt);
         }
     }
@@ -265,14 +297,50 @@ private Q_SLOTS:
         QCOMPARE(items[0].path, firstPath);
     }
 
-    void listDirectoryFailurePassesThrough() {
+    void listDirectoryKeepsEveryOtherName() {
         TableADB fake;
-        fake.respond({u"-s"_s, u"S"_s, u"shell"_s, u"ls"_s, u"-la"_s, u"'/sdcard/nope/'"_s}, "",
-                     "ls: /sdcard/nope/: No such file or directory\n", 1);
+        fake.respond({u"-s"_s, u"S"_s, u"shell"_s, u"ls"_s, u"-la"_s, u"'/sdcard/'"_s},
+                     "total 8\n-rw-r--r-- 1 r r 1 2024-01-05 13:45 caf\xe9.txt\n"
+                     "-rw-r--r-- 1 r r 2 2024-01-05 13:45 b.txt\n");
+        const QList<FileItem> items = ADBClient::listDirectory(u"S"_s, u"/sdcard"_s);
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0].name, u"b.txt"_s);
+        QCOMPARE(items[1].name, u"caf\uFFFD.txt"_s);
+        QVERIFY(ADBClient::hasUndecodableBytes(items[1].path));
+    }
+
+    void listDirectoryFailures_data() {
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("ls fails") << false << u"ls: /sdcard/nope/: No such file or directory"_s;
+        QTest::newRow("answer cut")
+            << true
+            << u"The phone stopped answering before it had sent everything. Check its connection and try again."_s;
+    }
+    void listDirectoryFailures() {
+        QFETCH(bool, cut);
+        QFETCH(QString, message);
+        TableADB fake;
+        const QStringList arguments{u"-s"_s, u"S"_s, u"shell"_s, u"ls"_s, u"-la"_s, u"'/sdcard/nope/'"_s};
+        if (cut)
+            fake.respondCut(arguments, "total 8\n-rw-r--r-- 1 r r 1 2024-01-05 13:45 a.txt\n");
+        else
+            fake.respond(arguments, "", "ls: /sdcard/nope/: No such file or directory\n", 1);
         const auto thrown = thrownError([] { ADBClient::listDirectory(u"S"_s, u"/sdcard/nope"_s); });
         QVERIFY(thrown);
         QCOMPARE(thrown->kind(), ADBError::Kind::executionFailed);
-        QCOMPARE(thrown->message(), u"ls: /sdcard/nope/: No such file or directory"_s);
+        QCOMPARE(thrown->message(), message);
+    }
+
+    void folderWhoseNameIsNotUtf8IsNotListed() {
+        TableADB fake;
+        const auto thrown = thrownError(
+            [] { ADBClient::listDirectory(u"S"_s, ADBClient::decodePhoneText("/sdcard/caf\xe9/")); });
+        QVERIFY(thrown);
+        QCOMPARE(
+            thrown->description(),
+            u"The name \u201Ccaf\uFFFD\u201D is not valid UTF-8 text, so it cannot be copied or opened."_s);
+        QCOMPARE(fake.calls(), QList<QStringList>());
     }
 };
 

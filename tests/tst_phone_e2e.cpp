@@ -3,12 +3,16 @@
 #include "ADB/ADBClient.h"
 #include "phonesim/AdbFixture.h"
 #include "support/ThrownError.h"
+#include "support/TreeFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace phonesim;
 using namespace Qt::StringLiterals;
@@ -200,6 +204,101 @@ private Q_SLOTS:
         QDirIterator it(device.storagePath(), {u"x"_s}, QDir::AllEntries | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
         QVERIFY2(!it.hasNext(), qPrintable(it.hasNext() ? it.next() : QString()));
+    }
+
+    // A phone that drops off mid-answer leaves adb with status 0: each shell query still fails.
+    void cutAnswersFail_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<qint64>("cutAfter");
+        QTest::newRow("listing") << u"listing"_s << qint64(100'000);
+        QTest::newRow("storage") << u"storage"_s << qint64(10);
+        QTest::newRow("search's find") << u"search"_s << qint64(100);
+        // find's 40 lines fit, stat's longer ones do not.
+        QTest::newRow("search's stat") << u"search"_s << qint64(1'500);
+    }
+    void cutAnswersFail() {
+        QFETCH(QString, query);
+        QFETCH(qint64, cutAfter);
+        AdbFixture adb;
+        Device& device = adb.addDevice();
+        const QString folder = device.storagePath() + u"/Big/"_s;
+        QVERIFY(QDir().mkpath(folder));
+        for (int i = 0; i < 5'000; ++i)
+            QVERIFY(
+                QFile(folder + (i < 40 ? u"hit_%1.txt"_s : u"IMG_%1.jpg"_s).arg(i, 5, 10, QLatin1Char('0')))
+                    .open(QIODevice::WriteOnly));
+        QVERIFY(adb.connect(device));
+        const std::function<void()> run = [&] {
+            if (query == u"listing"_s)
+                QCOMPARE(ADBClient::listDirectory(device.serial(), u"/sdcard/Big"_s).size(), 5'000);
+            else if (query == u"storage"_s)
+                QCOMPARE(ADBClient::fetchPrimaryDevice().id, device.serial());
+            else
+                QCOMPARE(ADBClient::search(device.serial(), u"/sdcard/Big"_s, u"hit_"_s, 200).size(), 40);
+        };
+
+        device.cutShellAnswers(cutAfter);
+        const auto thrown = thrownError(run);
+        QVERIFY(thrown);
+        QCOMPARE(thrown->description(), u"The phone stopped answering before it had sent everything. "
+                                        "Check its connection and try again."_s);
+        device.cutShellAnswers(std::nullopt);
+        run();
+    }
+
+    // One blank after the time, then the name as it is: each of these is a file of its own.
+    void namesWithBlanksAtEitherEnd() {
+        AdbFixture adb;
+        Device& device = adb.addDevice();
+        const QString folder = device.storagePath() + u"/Blanks/"_s;
+        const QStringList names{u" lead.txt"_s, u"a.txt"_s, u"a.txt "_s, u"  two.txt  "_s};
+        for (const QString& name : names)
+            TreeFiles::write(folder + name, name.toUtf8());
+        TreeFiles::write(folder + u"Music /song.mp3"_s, "song");
+        QVERIFY(adb.connect(device));
+
+        const QList<FileItem> items = ADBClient::listDirectory(device.serial(), u"/sdcard/Blanks"_s);
+        QList<Entry> expected{{u"Music "_s, true, std::nullopt}};
+        for (const QString& name : names)
+            expected.append({name, false, name.toUtf8().size()});
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(entries(items), expected);
+
+        QTemporaryDir local;
+        for (const FileItem& item : items) {
+            if (item.isDirectory) {
+                QCOMPARE(entries(ADBClient::listDirectory(device.serial(), item.path + u'/')),
+                         (QList<Entry>{{u"song.mp3"_s, false, 4}}));
+                continue;
+            }
+            ADBClient::pull(device.serial(), item.path, local.filePath(item.name), 0);
+            QCOMPARE(TreeFiles::read(local.filePath(item.name)), item.name.toUtf8());
+        }
+    }
+
+    void nameThatIsNotUtf8() {
+        AdbFixture adb;
+        Device& device = adb.addDevice();
+        const QString folder = device.storagePath() + u"/Odd"_s;
+        TreeFiles::writeNamedByBytes(folder, "caf\xe9.txt", "latin-1");
+        TreeFiles::write(folder + u"/caf\u00e9.txt"_s, "utf-8");
+        TreeFiles::write(folder + u"/notes.txt"_s, "notes");
+        QVERIFY(adb.connect(device));
+
+        const QList<FileItem> items = ADBClient::listDirectory(device.serial(), u"/sdcard/Odd"_s);
+        QCOMPARE(entries(items), (QList<Entry>{{u"caf\u00e9.txt"_s, false, 5},
+                                               {u"caf\uFFFD.txt"_s, false, 7},
+                                               {u"notes.txt"_s, false, 5}}));
+        const auto odd = std::find_if(items.cbegin(), items.cend(),
+                                      [](const FileItem& item) { return item.name == u"caf\uFFFD.txt"_s; });
+        QTemporaryDir local;
+        const auto thrown =
+            thrownError([&] { ADBClient::pull(device.serial(), odd->path, local.filePath(u"x"_s), 0); });
+        QVERIFY(thrown);
+        QCOMPARE(
+            thrown->description(),
+            u"The name \u201Ccaf\uFFFD.txt\u201D is not valid UTF-8 text, so it cannot be copied or opened."_s);
+        QVERIFY(QDir(local.path()).isEmpty());
     }
 
     void tenThousandEntries() {

@@ -17,7 +17,35 @@
 #include <memory>
 #include <mutex>
 
+#include <csignal>
+#include <optional>
+#include <sys/mount.h>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A small tmpfs over a folder for one scope, where this process may mount one.
+class TmpfsMount {
+public:
+    TmpfsMount(const QString& folder, qint64 bytes)
+        : m_folder(QFile::encodeName(folder)) {
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0,
+                            QByteArray("size=" + QByteArray::number(bytes)).constData()) == 0;
+    }
+    ~TmpfsMount() {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    Q_DISABLE_COPY_MOVE(TmpfsMount)
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
 
 class PhoneCopiesTest : public QObject {
     Q_OBJECT
@@ -96,12 +124,11 @@ private Q_SLOTS:
         const QString source = (isPull ? phonePath(name) : localPath(u"src/"_s + name));
         const QString destination = isPull ? localPath(name) : phonePath(name);
         const auto copy = [&] {
-            const QString target =
-                ADBClient::adbDestination(isPull ? localPath(name) : u"/sdcard/"_s + name, true);
             if (isPull)
-                ADBClient::pull(serial(), u"/sdcard/"_s + name, target, 0);
+                ADBClient::pull(serial(), u"/sdcard/"_s + name, localPath(name), 0, {},
+                                ADBClient::ItemKind::folder);
             else
-                ADBClient::push(serial(), source, target, 0);
+                ADBClient::push(serial(), source, u"/sdcard/"_s + name, 0);
         };
         TreeFiles::write(source + u"/a.jpg"_s, "first a");
         TreeFiles::write(source + u"/Camera/b c.jpg"_s, TreeFiles::randomBytes(300'000));
@@ -119,6 +146,10 @@ private Q_SLOTS:
         expected.insert(u"only-here.txt"_s, "kept");
         QCOMPARE(TreeFiles::contents(destination), expected);
         QVERIFY(!QFileInfo::exists(destination + u"/"_s + name));
+        // Nothing of the copy is left beside it.
+        QCOMPARE(
+            QDir(QFileInfo(destination).path()).entryList({u".pellora-*"_s}, QDir::AllEntries | QDir::Hidden),
+            QStringList());
     }
 
     void failures_data() {
@@ -217,6 +248,124 @@ private Q_SLOTS:
         QCOMPARE(recorder.contractBreach(), QString());
         const QString target = isPull ? localPath(name) : phoneFile;
         QVERIFY2(!QFileInfo::exists(target), qPrintable(target));
+    }
+
+    // A copy cut half-way onto an older file or folder: the older one stays byte for byte, and
+    // nothing else appears in the receiving folder.
+    void cutCopyKeepsWhatWasThere_data() {
+        QTest::addColumn<bool>("isPull");
+        QTest::addColumn<bool>("isFolder");
+        QTest::addColumn<QString>("cut");
+        // A folder pushed under a hidden name keeps the files adb had completed on a phone that
+        // is gone by the time they would be removed.
+        QTest::addColumn<bool>("leavesHiddenCopy");
+        for (const bool isFolder : {false, true}) {
+            const char* item = isFolder ? "folder" : "file";
+            for (const char* cut : {"unplugged", "adb server killed", "local disk full"})
+                QTest::addRow("pull %s, %s", item, cut)
+                    << true << isFolder << QString::fromLatin1(cut) << false;
+            for (const char* cut : {"unplugged", "adb server killed", "phone storage full"})
+                QTest::addRow("push %s, %s", item, cut)
+                    << false << isFolder << QString::fromLatin1(cut)
+                    << (isFolder && QByteArray(cut) != "phone storage full");
+        }
+    }
+    void cutCopyKeepsWhatWasThere() {
+        QFETCH(bool, isPull);
+        QFETCH(bool, isFolder);
+        QFETCH(QString, cut);
+        QFETCH(bool, leavesHiddenCopy);
+        phonesim::Device& phone = m_adb->addDevice();
+        QVERIFY(m_adb->connect(phone));
+        QTemporaryDir local;
+        const QString localFolder = local.filePath(u"Cut"_s);
+        QDir().mkpath(localFolder);
+        std::optional<TmpfsMount> smallDisk;
+        if (cut == u"local disk full"_s) {
+            smallDisk.emplace(localFolder, 6 << 20);
+            if (!smallDisk->isMounted())
+                QSKIP("mounting a small tmpfs is not allowed here");
+        }
+        const QString receiving = isPull ? localFolder : phone.storagePath() + u"/Cut"_s;
+        const QString sending = isPull ? phone.storagePath() + u"/Cut"_s : local.filePath(u"Send"_s);
+        const QString name = isFolder ? u"Album"_s : u"big.bin"_s;
+        if (isFolder) {
+            for (int i = 0; i < 10; ++i) {
+                TreeFiles::write(receiving + u"/Album/f%1.bin"_s.arg(i), TreeFiles::randomBytes(200'000));
+                TreeFiles::write(sending + u"/Album/f%1.bin"_s.arg(i), TreeFiles::randomBytes(800'000));
+            }
+            TreeFiles::write(receiving + u"/Album/only-here.txt"_s, "kept");
+            TreeFiles::write(sending + u"/Album/new.bin"_s, "new");
+        } else {
+            TreeFiles::write(receiving + u"/big.bin"_s, TreeFiles::randomBytes(2'000'000));
+            TreeFiles::write(sending + u"/big.bin"_s, TreeFiles::randomBytes(8'000'000));
+        }
+        TreeFiles::write(receiving + u"/other.txt"_s, "bystander");
+        const auto before = TreeFiles::checksums(receiving);
+
+        const qint64 size = isFolder ? 0 : 8'000'000; // the queue gives folders no size
+        if (cut == u"unplugged"_s || cut == u"adb server killed"_s)
+            phone.setThrottle(4'000'000);
+        if (cut == u"phone storage full"_s)
+            phone.failPath(u"/sdcard/Cut"_s, u"No space left on device"_s);
+        const qint64 server = m_adb->serverPid();
+        std::once_flag cutOnce;
+        const ADBClient::ProgressCallback cutMidway = [&](double fraction, qint64, qint64) {
+            if (fraction > 0.2)
+                std::call_once(cutOnce, [&] {
+                    if (cut == u"unplugged"_s)
+                        phone.disconnect();
+                    else if (cut == u"adb server killed"_s)
+                        ::kill(pid_t(server), SIGKILL);
+                });
+        };
+        const auto error = thrownError([&] {
+            const QString phonePath = u"/sdcard/Cut/"_s + name;
+            const QString localPath = (isPull ? receiving : sending) + u"/"_s + name;
+            if (isPull)
+                ADBClient::pull(phone.serial(), phonePath, localPath, size, cutMidway,
+                                isFolder ? ADBClient::ItemKind::folder : ADBClient::ItemKind::file);
+            else
+                ADBClient::push(phone.serial(), localPath, phonePath, size, cutMidway);
+        });
+        if (cut == u"adb server killed"_s) {
+            m_adb->restartServer();
+            QVERIFY(m_adb->connect(*m_phone));
+        }
+        QVERIFY(error);
+        QVERIFY2(!error->message().contains(u".pellora-"_s), qPrintable(error->message()));
+
+        // The phone removes a partial file when its connection drops, a moment later.
+        const auto withoutHiddenCopies = [&] {
+            auto sums = TreeFiles::checksums(receiving);
+            sums.removeIf([](const auto& entry) { return entry.key().startsWith(u".pellora-"_s); });
+            return sums;
+        };
+        QTRY_COMPARE(withoutHiddenCopies(), before);
+        QTRY_COMPARE(TreeFiles::checksums(receiving).size() != before.size(), leavesHiddenCopy);
+    }
+
+    // A repeat copy that succeeds replaces the older copy and leaves nothing else behind.
+    void repeatCopyReplaces_data() {
+        QTest::addColumn<bool>("isPull");
+        QTest::newRow("pull") << true;
+        QTest::newRow("push") << false;
+    }
+    void repeatCopyReplaces() {
+        QFETCH(bool, isPull);
+        QTemporaryDir local;
+        const QString receiving = isPull ? local.path() : phonePath(u"Replaced"_s);
+        const QString source = isPull ? phonePath(u"Replaced/doc.bin"_s) : local.filePath(u"doc.bin"_s);
+        TreeFiles::write(receiving + u"/doc.bin"_s, TreeFiles::randomBytes(300'000));
+        TreeFiles::write(source, TreeFiles::randomBytes(100'000));
+        const QString sending = isPull ? u"/sdcard/Replaced/doc.bin"_s : source;
+        if (isPull)
+            ADBClient::pull(serial(), sending, receiving + u"/doc.bin"_s, 100'000);
+        else
+            ADBClient::push(serial(), sending, u"/sdcard/Replaced/doc.bin"_s, 100'000);
+        QCOMPARE(TreeFiles::checksums(receiving),
+                 (QMap<QString, QByteArray>{
+                     {u"doc.bin"_s, TreeFiles::checksums(QFileInfo(source).path()).value(u"doc.bin"_s)}}));
     }
 
     // A copy may be the first adb command and start the server: its notices are not the reason.

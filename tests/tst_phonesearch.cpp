@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -17,8 +18,13 @@ class PhoneSearchTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() {
+        // The phone's storage makes no links, so the one search follows is put in the folder behind it.
+        QVERIFY(QDir().mkpath(m_folder.filePath(u"Links"_s)));
+        QVERIFY(QFile::link(u"../Music"_s, m_folder.filePath(u"Links/ToMusic"_s)));
         m_adb = std::make_unique<phonesim::AdbFixture>();
-        m_phone = &m_adb->addDevice();
+        phonesim::DeviceOptions options;
+        options.storageFolder = m_folder.path();
+        m_phone = &m_adb->addDevice(options);
         QVERIFY(m_adb->connect(*m_phone));
         for (const QString& name :
              {u"Pictures/Holiday photo.jpg"_s, u"Pictures/Bob's photo.jpg"_s, u"Pictures/a|photo.jpg"_s,
@@ -27,8 +33,16 @@ private Q_SLOTS:
             TreeFiles::write(storage(name), name.toUtf8());
         for (int i = 0; i < 250; ++i)
             TreeFiles::write(storage(u"Many/many-%1.txt"_s.arg(i, 3, 10, QLatin1Char('0'))), "m");
-        QVERIFY(QDir().mkpath(storage(u"Links"_s)));
-        QVERIFY(QFile::link(u"../Music"_s, storage(u"Links/ToMusic"_s)));
+        for (const QString& name :
+             {u"Blanks/ lead.txt"_s, u"Blanks/a.txt "_s, u"Blanks/a.txt"_s, u"Blanks/Music /inside.txt"_s})
+            TreeFiles::write(storage(name), name.toUtf8());
+        TreeFiles::writeNamedByBytes(storage(u"Odd"_s), "caf\xe9.txt", "latin-1");
+        TreeFiles::write(storage(u"Odd/cafe.txt"_s), "utf-8");
+        // 40 paths of about 3.5 KB: one stat command for all of them is longer than the phone takes.
+        const QString deep = u"Deep/"_s + QStringList(14, QString(249, u'd')).join(u'/');
+        for (int i = 0; i < 40; ++i)
+            TreeFiles::write(storage(deep + u"/long-%1.txt"_s.arg(i, 2, 10, QLatin1Char('0'))),
+                             QByteArray(i, 'l'));
     }
     void cleanupTestCase() { m_adb.reset(); }
 
@@ -57,6 +71,14 @@ private Q_SLOTS:
             << "photo'; rm -rf /sdcard/Pictures; echo '" << QStringList{};
         QTest::newRow("nothing") << "/sdcard"
                                  << "zzz" << QStringList{};
+        QTest::newRow("blanks at either end of names")
+            << "/sdcard/Blanks"
+            << "a.txt" << QStringList{u"/sdcard/Blanks/a.txt"_s, u"/sdcard/Blanks/a.txt "_s};
+        QTest::newRow("blank at the start of a name") << "/sdcard/Blanks"
+                                                      << "lead" << QStringList{u"/sdcard/Blanks/ lead.txt"_s};
+        QTest::newRow("inside a folder whose name ends in a blank")
+            << "/sdcard/Blanks/Music /"
+            << "inside" << QStringList{u"/sdcard/Blanks/Music /inside.txt"_s};
     }
     void names() {
         QFETCH(QString, root);
@@ -80,6 +102,23 @@ private Q_SLOTS:
         }
     }
 
+    void nameThatIsNotUtf8DoesNotHideTheOthers() {
+        const QList<FileItem> items = ADBClient::search(m_phone->serial(), u"/sdcard/Odd"_s, u"caf"_s, 200);
+        QCOMPARE(itemNames(items), (QStringList{u"cafe.txt"_s, u"caf\uFFFD.txt"_s}));
+        QCOMPARE(items[0].sizeBytes, 5);
+    }
+
+    void longPathsKeepTheirDetails() {
+        const QList<FileItem> items =
+            ADBClient::search(m_phone->serial(), u"/sdcard/Deep"_s, u"long-"_s, 200);
+        QCOMPARE(items.size(), 40);
+        for (int i = 0; i < 40; ++i) {
+            QCOMPARE(items[i].name, u"long-%1.txt"_s.arg(i, 2, 10, QLatin1Char('0')));
+            QCOMPARE(items[i].sizeBytes, i);
+            QVERIFY(items[i].modifiedAt);
+        }
+    }
+
     // The limit counts find's lines; every hit still gets its details, 40 at a time.
     void manyHits() {
         const QList<FileItem> items = ADBClient::search(m_phone->serial(), u"/sdcard"_s, u"many-"_s, 200);
@@ -93,6 +132,7 @@ private Q_SLOTS:
 private:
     QString storage(const QString& relative) const { return m_phone->storagePath() + u"/"_s + relative; }
 
+    QTemporaryDir m_folder;
     std::unique_ptr<phonesim::AdbFixture> m_adb;
     phonesim::Device* m_phone = nullptr;
 };

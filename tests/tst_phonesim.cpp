@@ -8,10 +8,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
 
 using namespace phonesim;
 using namespace std::chrono_literals;
@@ -25,6 +29,26 @@ QStringList shell(const Device& device, const QStringList& arguments) {
 
 QStringList onDevice(const Device& device, const QString& command, const QStringList& arguments) {
     return QStringList{u"-s"_s, device.serial(), command} + arguments;
+}
+
+// What a phone's shared storage does (case, links) is shown on the case-folding storage only.
+#define REQUIRE_CASE_FOLDING()                                                                             \
+    if (defaultStorageKind() != StorageKind::caseFolding)                                                  \
+    QSKIP("the storage is a plain folder in this run (PELLORA_PHONESIM_STORAGE=plain)")
+
+// Whether anything is mounted at or below the folder.
+bool mountedBelow(const QString& folder) {
+    QFile mounts(u"/proc/self/mounts"_s);
+    return mounts.open(QIODevice::ReadOnly) && mounts.readAll().contains(QByteArray(' ' + folder.toUtf8()));
+}
+
+// pellora-phonesim, started: its serial, or "" when it did not come up.
+QString startPhone(QProcess& phone, const QProcessEnvironment& environment) {
+    phone.setProcessEnvironment(environment);
+    phone.start(QStringLiteral(PELLORA_PHONESIM), {});
+    if (!phone.waitForStarted() || !phone.waitForReadyRead(30'000))
+        return {};
+    return QString::fromUtf8(phone.readLine()).trimmed();
 }
 
 } // namespace
@@ -45,6 +69,10 @@ private Q_SLOTS:
         QTest::newRow("missing file") << u"/sdcard/New/file.bin"_s << true << u"New/file.bin"_s;
         QTest::newRow("climbing back in") << u"/sdcard/DCIM/../DCIM/a.txt"_s << true << u"DCIM/a.txt"_s;
         QTest::newRow("link inside") << u"/sdcard/inside/a.txt"_s << true << u"DCIM/a.txt"_s;
+        QTest::newRow("absolute link inside") << u"/sdcard/absolute/a.txt"_s << true << u"DCIM/a.txt"_s;
+        QTest::newRow("link to a link") << u"/sdcard/again/a.txt"_s << true << u"DCIM/a.txt"_s;
+        QTest::newRow("link loop") << u"/sdcard/loop/a.txt"_s << true << u"-"_s;
+        QTest::newRow("file as a folder") << u"/sdcard/DCIM/a.txt/../a.txt"_s << true << u"-"_s;
         QTest::newRow("link outside itself") << u"/sdcard/outside"_s << false << u"outside"_s;
         QTest::newRow("parent") << u"/sdcard/.."_s << true << u"-"_s;
         QTest::newRow("parent's sibling") << u"/sdcard/../outside/secret.txt"_s << true << u"-"_s;
@@ -66,6 +94,9 @@ private Q_SLOTS:
         TreeFiles::write(root + u"/DCIM/a.txt"_s, "a");
         TreeFiles::write(top.filePath(u"outside/secret.txt"_s), "secret");
         QVERIFY(QFile::link(u"DCIM"_s, root + u"/inside"_s));
+        QVERIFY(QFile::link(QFileInfo(root).canonicalFilePath() + u"/DCIM"_s, root + u"/absolute"_s));
+        QVERIFY(QFile::link(u"./inside/"_s, root + u"/again"_s));
+        QVERIFY(QFile::link(u"loop"_s, root + u"/loop"_s));
         QVERIFY(QFile::link(u"../outside"_s, root + u"/outside"_s));
         QVERIFY(QFile::link(u"/etc"_s, root + u"/etc"_s));
 
@@ -240,12 +271,15 @@ private Q_SLOTS:
 
     void dfReportsTheStorageSize_data() {
         QTest::addColumn<QString>("path");
-        QTest::newRow("sdcard") << u"/sdcard"_s;
-        QTest::newRow("emulated") << u"/storage/emulated/0"_s;
-        QTest::newRow("data") << u"/data"_s;
+        QTest::addColumn<QString>("mount"); // file system and mount point, as toybox names them
+        QTest::newRow("sdcard") << u"/sdcard"_s << u"/dev/fuse +SIZES /sdcard"_s;
+        QTest::newRow("emulated") << u"/storage/emulated/0"_s << u"/dev/fuse +SIZES /sdcard"_s;
+        // On a plain storage folder /data shares its disk, whose last mount toybox names.
+        QTest::newRow("data") << u"/data"_s << u"\\S+ +SIZES (/data|/sdcard)"_s;
     }
     void dfReportsTheStorageSize() {
         QFETCH(QString, path);
+        QFETCH(QString, mount);
 
         AdbFixture adb;
         DeviceOptions options;
@@ -259,12 +293,14 @@ private Q_SLOTS:
         const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], u"Filesystem     1K-blocks Used Available Use% Mounted on"_s);
-        const auto row =
-            QRegularExpression(u"^/dev/fuse +31250000 +(\\d+) +(\\d+) +1% /sdcard$"_s).match(lines[1]);
+        const QString sizes = u"31250000 +(?<used>\\d+) +(?<free>\\d+) +1%"_s;
+        const auto row = QRegularExpression(QLatin1Char('^') + QString(mount).replace(u"SIZES"_s, sizes) +
+                                            QLatin1Char('$'))
+                             .match(lines[1]);
         QVERIFY2(row.hasMatch(), qPrintable(lines[1]));
-        const qint64 used = row.captured(1).toLongLong();
+        const qint64 used = row.captured(u"used"_s).toLongLong();
         QVERIFY2(used >= 2930 && used < 3100, qPrintable(lines[1]));
-        QCOMPARE(row.captured(2).toLongLong(), 31250000 - used);
+        QCOMPARE(row.captured(u"free"_s).toLongLong(), 31250000 - used);
     }
 
     void pushAndPullFiles() {
@@ -475,6 +511,65 @@ private Q_SLOTS:
         QCOMPARE(adb.adb(shell(device, {u"echo"_s, u"back"_s})).out, u"back\n"_s);
     }
 
+    // The phone in a process of its own, as a SIGPIPE would end it (test programs ignore SIGPIPE).
+    void inputOutlivesTheCommand_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("reads nothing") << u"true"_s << u""_s;
+        QTest::newRow("reads a little") << u"head -c 3"_s << u"zzz"_s;
+    }
+    void inputOutlivesTheCommand() {
+        QFETCH(QString, command);
+        QFETCH(QString, out);
+
+        AdbFixture adb;
+        QProcess phone;
+        const QString serial = startPhone(phone, QProcessEnvironment::systemEnvironment());
+        QVERIFY(!serial.isEmpty());
+        adb.adb({u"connect"_s, serial});
+        QVERIFY(adb.waitForState(serial, u"device"_s));
+        const QByteArray input(1'000'000, 'z');
+        for (int round = 0; round < 10; ++round) {
+            QProcess client;
+            client.setProcessEnvironment(adb.environment());
+            client.start(u"/usr/bin/adb"_s, {u"-s"_s, serial, u"shell"_s, command});
+            QVERIFY(client.waitForStarted());
+            client.write(input);
+            client.closeWriteChannel();
+            QVERIFY(client.waitForFinished(30'000));
+            QCOMPARE(client.exitCode(), 0);
+            QCOMPARE(QString::fromUtf8(client.readAllStandardOutput()), out);
+        }
+        QCOMPARE(phone.state(), QProcess::Running);
+        QCOMPARE(adb.adb({u"-s"_s, serial, u"shell"_s, u"echo still here"_s}).out, u"still here\n"_s);
+        phone.terminate();
+        QVERIFY(phone.waitForFinished(15'000));
+    }
+
+    // A stopped or crashed phone takes its runtime folder, and the storage mount in it, along.
+    void aStoppedPhoneLeavesNothingBehind_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+    }
+    void aStoppedPhoneLeavesNothingBehind() {
+        QFETCH(int, signal);
+
+        QTemporaryDir temporary;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"TMPDIR"_s, temporary.path());
+        QProcess phone;
+        QVERIFY(!startPhone(phone, environment).isEmpty());
+        const QString runtime = temporary.path() + u'/';
+        QVERIFY(!QDir(temporary.path()).isEmpty());
+        QCOMPARE(mountedBelow(runtime), defaultStorageKind() == StorageKind::caseFolding);
+
+        ::kill(pid_t(phone.processId()), signal);
+        QVERIFY(phone.waitForFinished(15'000));
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(temporary.path()).isEmpty() && !mountedBelow(runtime), 15'000);
+    }
+
     void hangingUpStopsTheCommand() {
         AdbFixture adb;
         Device& device = adb.addDevice();
@@ -485,6 +580,191 @@ private Q_SLOTS:
         client->waitForFinished(5'000);
         QTest::qSleep(1500);
         QVERIFY(!QFileInfo::exists(device.storagePath() + u"/late"_s));
+    }
+
+    // As from a phone's daemon, the shell hears SIGHUP; one that will not stop is killed soon after.
+    void hangingUpSendsHup_data() {
+        QTest::addColumn<QString>("trap");
+        QTest::addColumn<QByteArray>("left"); // what /sdcard/hup holds at the end
+        QTest::newRow("the trap runs") << u"trap 'echo bye > /sdcard/hup; exit' HUP"_s << QByteArray("bye\n");
+        QTest::newRow("ignored, then killed") << u"trap '' HUP"_s << QByteArray();
+    }
+    void hangingUpSendsHup() {
+        QFETCH(QString, trap);
+        QFETCH(QByteArray, left);
+
+        AdbFixture adb;
+        Device& device = adb.addDevice();
+        QVERIFY(adb.connect(device));
+        const QString hup = device.storagePath() + u"/hup"_s;
+        const auto client = adb.startAdb(
+            shell(device, {trap + u"; echo ready; for i in $(seq 30); do sleep 0.1; done; echo late > /sdcard/hup"_s}));
+        QVERIFY(client->waitForReadyRead(15'000));
+        QCOMPARE(client->readAllStandardOutput(), QByteArray("ready\n"));
+        client->kill();
+        client->waitForFinished(5'000);
+        if (!left.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(hup).size(), qint64(left.size()), 5'000);
+            QCOMPARE(TreeFiles::read(hup), left);
+        }
+        // Past the three seconds the loop would have taken.
+        QTest::qSleep(4'000);
+        QCOMPARE(TreeFiles::read(hup), left);
+    }
+
+    // A phone's daemon reads and writes as its shell's user does: what the shell may not, sync may not.
+    void syncHasTheShellsRights_data() {
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<QString>("probe"); // a shell command the lock refuses
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("devicePath");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("unreadable file")
+            << u"chmod a-rwx /sdcard/Locked/x.bin"_s << u"cat /sdcard/Locked/x.bin"_s << u"pull"_s
+            << u"/sdcard/Locked/x.bin"_s << u"remote open failed: Permission denied"_s;
+        QTest::newRow("read-only folder")
+            << u"chmod a-w /sdcard/Locked"_s << u"touch /sdcard/Locked/y.bin"_s << u"push"_s
+            << u"/sdcard/Locked/y.bin"_s << u"remote couldn't create file: Permission denied"_s;
+        QTest::newRow("closed folder") << u"chmod a-x /sdcard/Locked"_s << u"cat /sdcard/Locked/x.bin"_s
+                                       << u"pull"_s << u"/sdcard/Locked/x.bin"_s << u"Permission denied"_s;
+    }
+    void syncHasTheShellsRights() {
+        QFETCH(QString, lock);
+        QFETCH(QString, probe);
+        QFETCH(QString, command);
+        QFETCH(QString, devicePath);
+        QFETCH(QString, message);
+
+        AdbFixture adb;
+        Device& device = adb.addDevice();
+        TreeFiles::write(device.storagePath() + u"/Locked/x.bin"_s, "secret");
+        QVERIFY(adb.connect(device));
+        AdbResult r = adb.adb(shell(device, {lock + u" && "_s + probe}));
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1String("Permission denied")), qPrintable(r.err));
+
+        QTemporaryDir local;
+        const QString localFile = local.filePath(u"x.bin"_s);
+        const bool push = command == QLatin1String("push");
+        if (push)
+            TreeFiles::write(localFile, "new");
+        r = adb.adb(onDevice(device, command, push ? QStringList{localFile, devicePath}
+                                                   : QStringList{devicePath, localFile}));
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.out.contains(message), qPrintable(r.out));
+        QCOMPARE(QFileInfo::exists(localFile), push);
+        QCOMPARE(QDir(device.storagePath() + u"/Locked"_s).entryList(QDir::Files), QStringList{u"x.bin"_s});
+    }
+
+    // As a phone's daemon does, a pushed file gets its owner's rights for group and others too,
+    // and replaces a file there even when that one is read-only.
+    void pushGivesTheOwnersRights_data() {
+        QTest::addColumn<int>("localMode");
+        QTest::addColumn<QString>("phoneMode");
+        QTest::newRow("rw-r--r--") << 0644 << u"666"_s;
+        QTest::newRow("rwx------") << 0700 << u"777"_s;
+        QTest::newRow("r--r-----") << 0440 << u"444"_s;
+    }
+    void pushGivesTheOwnersRights() {
+        QFETCH(int, localMode);
+        QFETCH(QString, phoneMode);
+
+        AdbFixture adb;
+        Device& device = adb.addDevice();
+        QVERIFY(adb.connect(device));
+        QTemporaryDir local;
+        const QString source = local.filePath(u"f.bin"_s);
+        for (const QByteArray& contents : {QByteArray("first"), QByteArray("second")}) {
+            QFile::remove(source);
+            TreeFiles::write(source, contents);
+            QVERIFY(::chmod(QFile::encodeName(source).constData(), mode_t(localMode)) == 0);
+            const AdbResult r = adb.adb(onDevice(device, u"push"_s, {source, u"/sdcard/f.bin"_s}));
+            QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+            QCOMPARE(adb.adb(shell(device, {u"stat -c %a /sdcard/f.bin"_s})).out, phoneMode + u'\n');
+            QCOMPARE(TreeFiles::read(device.storagePath() + u"/f.bin"_s), contents);
+        }
+    }
+
+    void storageIgnoresCase_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+
+        QTest::newRow("one file, first spelling kept")
+            << u"echo a > /sdcard/Photo.JPG; cat /sdcard/photo.jpg; echo b > /sdcard/PHOTO.jpg; ls /sdcard; "
+               "cat /sdcard/Photo.JPG"_s
+            << u"a\nPhoto.JPG\nb\n"_s << u""_s;
+        QTest::newRow("folders") << u"mkdir /sdcard/DCIM; touch /sdcard/dcim/x; ls /sdcard/DCIM; mkdir /sdcard/Dcim"_s
+                                 << u"x\n"_s << u"mkdir: '/sdcard/Dcim': File exists\n"_s;
+        QTest::newRow("beyond ASCII") << u"echo ä > /sdcard/Ärger.txt; cat /sdcard/äRGER.TXT; ls /sdcard"_s
+                                      << u"ä\nÄrger.txt\n"_s << u""_s;
+        QTest::newRow("removed through another spelling")
+            << u"touch /sdcard/Note.txt; rm /sdcard/NOTE.TXT; ls /sdcard"_s << u""_s << u""_s;
+        QTest::newRow("renamed onto another spelling")
+            << u"echo 1 > /sdcard/a.txt; echo 2 > /sdcard/B.txt; mv /sdcard/a.txt /sdcard/b.TXT; ls /sdcard; "
+               "cat /sdcard/b.txt"_s
+            << u"B.txt\n1\n"_s << u""_s;
+        QTest::newRow("no symbolic links")
+            << u"touch /sdcard/t; ln -s t /sdcard/l; ls /sdcard"_s << u"t\n"_s
+            << u"ln: cannot create symbolic link from 't' to '/sdcard/l': Operation not permitted\n"_s;
+        QTest::newRow("no hard links")
+            << u"touch /sdcard/t; ln /sdcard/t /sdcard/h; ls /sdcard"_s << u"t\n"_s
+            << u"ln: cannot create hard link from '/sdcard/t' to '/sdcard/h': Operation not permitted\n"_s;
+        QTest::newRow("case counts outside storage")
+            << u"cd /data/local/tmp && touch a A && ls"_s << u"A\na\n"_s << u""_s;
+    }
+    void storageIgnoresCase() {
+        REQUIRE_CASE_FOLDING();
+        QFETCH(QString, command);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+
+        AdbFixture adb;
+        Device& device = adb.addDevice();
+        QVERIFY(adb.connect(device));
+        const AdbResult r = adb.adb(shell(device, {command}));
+        QCOMPARE(r.out, out);
+        QCOMPARE(r.err, err);
+    }
+
+    // A push of the second spelling replaces the first file, as a phone's daemon makes it afresh.
+    void pushesOfTwoSpellingsMeetInOneFile() {
+        REQUIRE_CASE_FOLDING();
+        AdbFixture adb;
+        Device& device = adb.addDevice();
+        QVERIFY(adb.connect(device));
+        QTemporaryDir local;
+        TreeFiles::write(local.filePath(u"Photo.JPG"_s), "first");
+        TreeFiles::write(local.filePath(u"photo.jpg"_s), "second");
+
+        for (const QString& target : {u"/sdcard/DCIM/Photo.JPG"_s, u"/sdcard/dcim/photo.jpg"_s}) {
+            const QString source = local.filePath(QFileInfo(target).fileName());
+            const AdbResult r = adb.adb(onDevice(device, u"push"_s, {source, target}));
+            QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        }
+        QCOMPARE(QDir(device.storagePath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{u"DCIM"_s});
+        QCOMPARE(QDir(device.storagePath() + u"/DCIM"_s).entryList(QDir::Files), QStringList{u"photo.jpg"_s});
+        const QString back = local.filePath(u"back.jpg"_s);
+        const AdbResult r = adb.adb(onDevice(device, u"pull"_s, {u"/sdcard/Dcim/PHOTO.JPG"_s, back}));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QCOMPARE(TreeFiles::read(back), QByteArray("second"));
+    }
+
+    void pushedLinksAreRefused() {
+        REQUIRE_CASE_FOLDING();
+        AdbFixture adb;
+        Device& device = adb.addDevice();
+        QVERIFY(adb.connect(device));
+        QTemporaryDir local;
+        TreeFiles::write(local.filePath(u"Album/a.jpg"_s), "a");
+        QVERIFY(QFile::link(u"a.jpg"_s, local.filePath(u"Album/link.jpg"_s)));
+
+        const AdbResult r = adb.adb(onDevice(device, u"push"_s, {local.filePath(u"Album"_s), u"/sdcard/"_s}));
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.out.contains(QLatin1String("remote symlink failed: Operation not permitted")), qPrintable(r.out));
+        QVERIFY(!QFileInfo(device.storagePath() + u"/Album/link.jpg"_s).isSymLink());
     }
 };
 

@@ -71,10 +71,51 @@ private Q_SLOTS:
         QCOMPARE(executionFailure([&] { run(child); }), message);
     }
 
-    void invalidUtf8OutputReadsAsEmpty() {
+    void invalidUtf8KeepsTheRestOfTheOutput() {
         QTemporaryDir dir;
-        const QString child = writeScript(dir.filePath(u"child"_s), "printf 'name\\377\\376'\n");
-        QCOMPARE(run(child), QString());
+        const QString child = writeScript(dir.filePath(u"child"_s), "printf 'caf\\351.txt\\nnext\\n'\n");
+        QCOMPARE(ADBClient::displayText(run(child)), u"caf\uFFFD.txt\nnext\n"_s);
+        const QString failing =
+            writeScript(dir.filePath(u"failing"_s), "printf 'no \\351 here' >&2; exit 1\n");
+        QCOMPARE(executionFailure([&] { run(failing); }), u"no \uFFFD here"_s);
+    }
+
+    // The phone's shell is mksh; adb joins the words after "shell" with blanks.
+    void shellAnswers_data() {
+        QTest::addColumn<QByteArray>("phone");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("error");
+        const QByteArray runs = "shift 3\nexec mksh -c \"$*\"\n";
+        const QString cut =
+            u"The phone stopped answering before it had sent everything. Check its connection and try again."_s;
+        QTest::newRow("whole answer") << runs << u"printf 'a\\nb\\n'"_s << u"a\nb\n"_s << QString();
+        QTest::newRow("without a last line break") << runs << u"printf 'a\\nb'"_s << u"a\nb"_s << QString();
+        QTest::newRow("empty answer") << runs << u"true"_s << QString() << QString();
+        QTest::newRow("a line like the marker is the command's own")
+            << runs << u"echo PELLORA-END-00000000000000000000000000000000"_s
+            << u"PELLORA-END-00000000000000000000000000000000\n"_s << QString();
+        QTest::newRow("the command's status decides")
+            << runs << u"echo half; echo 'ls: nope: No such file or directory' >&2; exit 1"_s << QString()
+            << u"ls: nope: No such file or directory"_s;
+        QTest::newRow("cut answer") << QByteArray("printf 'drwx 1 a b 1 2024-01-05 13:45 DCIM\\n'\n")
+                                    << u"ls -la '/sdcard/'"_s << QString() << cut;
+        QTest::newRow("cut answer ending in a marker of another command")
+            << QByteArray("printf 'a\\nPELLORA-END-0123456789abcdef0123456789abcdef\\n'\n") << u"true"_s
+            << QString() << cut;
+        QTest::newRow("nothing at all") << QByteArray("exit 0\n") << u"true"_s << QString() << cut;
+    }
+    void shellAnswers() {
+        QFETCH(QByteArray, phone);
+        QFETCH(QString, command);
+        QFETCH(QString, output);
+        QFETCH(QString, error);
+        TableADB fake;
+        writeScript(fake.path(), phone);
+        QString answer;
+        const QString failure = executionFailure([&] { answer = ADBClient::runShell(u"S"_s, {command}); });
+        QCOMPARE(failure, error.isEmpty() ? u"<no error>"_s : error);
+        QCOMPARE(answer, output);
     }
 
     void childThatCannotStart_data() {

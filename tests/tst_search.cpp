@@ -11,7 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Paths containing "nostat" get no stat line; "DCIM" and "Music" are folders.
+// Paths containing "nostat" get no stat line; "DCIM" and "Music" are folders. A file "cut-find"
+// or "cut-stat" makes that answer stop short, as a phone that drops off.
 constexpr char fakeShell[] = R"(
 printf '%s\0' "$4" >> "$here/commands"
 find() { printf '%s\n' "$@" > "$here/find-arguments"; cat "$here/find-output"; }
@@ -28,6 +29,7 @@ stat() {
 }
 eval "$4"
 [ -e "$here/stat-fails" ] && case "$4" in stat*) exit 1 ;; esac
+case "$4" in find*) [ -e "$here/cut-find" ] && marker= ;; stat*) [ -e "$here/cut-stat" ] && marker= ;; esac
 exit 0
 )";
 
@@ -130,25 +132,59 @@ private Q_SLOTS:
     }
 
     void findOutput_data() {
+        QTest::addColumn<QString>("root");
         QTest::addColumn<QByteArray>("output");
         QTest::addColumn<QStringList>("found");
+        const QString sdcard = u"/sdcard"_s;
         QTest::newRow("root, duplicates and hidden names left out")
+            << sdcard
             << QByteArray("/sdcard\n/sdcard/DCIM/a.jpg\n/sdcard/DCIM/a.jpg\n/sdcard/.hidden\n/sdcard/.thumbs/"
                           "b.jpg\n")
             << QStringList{u"/sdcard/DCIM/a.jpg"_s, u"/sdcard/.thumbs/b.jpg"_s};
-        QTest::newRow("lines normalized") << QByteArray("/sdcard/\r\n  /sdcard/x.txt  \r\n/sdcard/x.txt/\n\n")
-                                          << QStringList{u"/sdcard/x.txt"_s};
+        QTest::newRow("lines normalized")
+            << sdcard << QByteArray("/sdcard/\r\n/sdcard/x.txt\r\n/sdcard/x.txt/\n\n")
+            << QStringList{u"/sdcard/x.txt"_s};
+        QTest::newRow("blanks at either end belong to the name")
+            << sdcard
+            << QByteArray("/sdcard/ lead.txt\n/sdcard/a.txt \n/sdcard/a.txt\n/sdcard/Music /x.txt\n")
+            << QStringList{u"/sdcard/ lead.txt"_s, u"/sdcard/a.txt"_s, u"/sdcard/a.txt "_s,
+                           u"/sdcard/Music /x.txt"_s};
+        // What a name holding a line break leaves on the line after it is no path below the root.
+        QTest::newRow("lines that are no plain path below the root")
+            << sdcard
+            << QByteArray(
+                   "/sdcard/a.jpg\nline.jpg\n  /sdcard/b.jpg\n/sdcard/../data/c.jpg\n/sdcard/d/./e.jpg\n"
+                   "/sdcard//f.jpg\n/sdcardx/g.jpg\n") +
+                   QByteArray("/sdcard/h\0.jpg\n", 15)
+            << QStringList{u"/sdcard/a.jpg"_s};
+        QTest::newRow("root folder") << u"/"_s << QByteArray("/\n/data/a.jpg\n//b.jpg\n/sdcard/c.jpg\n")
+                                     << QStringList{u"/data/a.jpg"_s, u"/sdcard/c.jpg"_s};
         QTest::newRow("folders first, then names")
+            << sdcard
             << QByteArray(
                    "/sdcard/b.txt\n/sdcard/A/Music\n/sdcard/a.txt\n/sdcard/DCIM\n/sdcard/..\n/sdcard/.\n")
             << QStringList{u"/sdcard/DCIM"_s, u"/sdcard/A/Music"_s, u"/sdcard/a.txt"_s, u"/sdcard/b.txt"_s};
     }
     void findOutput() {
+        QFETCH(QString, root);
         QFETCH(QByteArray, output);
         QFETCH(QStringList, found);
         ScriptADB adb(fakeShell);
         adb.writeFile(u"find-output"_s, output);
-        QCOMPARE(itemPaths(ADBClient::search(u"S"_s, u"/sdcard"_s, u"ab"_s, 200)), found);
+        QCOMPARE(itemPaths(ADBClient::search(u"S"_s, root, u"ab"_s, 200)), found);
+    }
+
+    void nameThatIsNotUtf8IsFoundWithoutDetails() {
+        ScriptADB adb(fakeShell);
+        adb.writeFile(u"find-output"_s, "/sdcard/caf\xe9.jpg\n/sdcard/b.jpg\n");
+        const QList<FileItem> items = ADBClient::search(u"S"_s, u"/sdcard"_s, u"ab"_s, 200);
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0].name, u"b.jpg"_s);
+        QCOMPARE(items[0].sizeBytes, 12);
+        QCOMPARE(items[1].name, u"caf\uFFFD.jpg"_s);
+        QCOMPARE(items[1].sizeBytes, std::nullopt);
+        // stat is never handed a name other than the phone's.
+        QCOMPARE(commandsRun(adb).mid(1), QStringList{statCommand({u"/sdcard/b.jpg"_s})});
     }
 
     void hitDetails() {
@@ -191,6 +227,40 @@ private Q_SLOTS:
         QCOMPARE(itemPaths(items), hits);
         for (const FileItem& item : items)
             QCOMPARE(item.sizeBytes, 12);
+    }
+
+    void longPathsSplitTheStatCommand() {
+        ScriptADB adb(fakeShell);
+        QStringList hits;
+        for (int i = 0; i < 40; ++i)
+            hits.append(u"/sdcard/%1/f%2"_s.arg(QString(3500, u'd')).arg(i, 2, 10, QLatin1Char('0')));
+        adb.writeFile(u"find-output"_s, hits.join(u'\n').toUtf8());
+        const QList<FileItem> items = ADBClient::search(u"S"_s, u"/sdcard"_s, u"ab"_s, 200);
+        QCOMPARE(itemPaths(items), hits);
+        for (const FileItem& item : items)
+            QCOMPARE(item.sizeBytes, 12);
+        const QStringList stats = commandsRun(adb).mid(1);
+        QVERIFY(stats.size() > 1);
+        qsizetype statted = 0;
+        for (const QString& command : stats) {
+            QVERIFY(command.toUtf8().size() <= 64 * 1024);
+            statted += command.count(u"/sdcard/"_s);
+        }
+        QCOMPARE(statted, hits.size());
+    }
+
+    void cutAnswerFailsTheSearch_data() {
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("find") << u"cut-find"_s;
+        QTest::newRow("stat") << u"cut-stat"_s;
+    }
+    void cutAnswerFailsTheSearch() {
+        QFETCH(QString, cut);
+        ScriptADB adb(fakeShell);
+        adb.writeFile(u"find-output"_s, "/sdcard/a.txt\n");
+        adb.touch(cut);
+        const auto error = thrownError([] { ADBClient::search(u"S"_s, u"/sdcard"_s, u"ab"_s, 200); });
+        QVERIFY(error && ADBClient::isCutAnswer(*error));
     }
 
     void failedStatLeavesHitsWithoutDetails() {

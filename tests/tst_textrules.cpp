@@ -6,6 +6,13 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
+namespace {
+// How the phone's text keeps a byte that is not UTF-8.
+QChar escaped(uchar byte) {
+    return QChar(char16_t(0xDC00 + byte));
+}
+} // namespace
+
 class TextRulesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -30,11 +37,24 @@ private Q_SLOTS:
                                   << "sdcard";
         QTest::newRow("inner doubled slash stays") << "/a//b/"
                                                    << "/a//b";
+        // A name may begin or end with blanks: only what precedes the path and the line breaks
+        // and slashes at its end go.
+        QTest::newRow("folder whose name ends in a blank") << "/sdcard/Music /"
+                                                           << "/sdcard/Music ";
+        QTest::newRow("trailing blank and tab stay") << "/sdcard/a.txt \t"
+                                                     << "/sdcard/a.txt \t";
+        QTest::newRow("leading blank of a name stays") << "/sdcard/ lead.txt"
+                                                       << "/sdcard/ lead.txt";
+        QTest::newRow("line breaks and slashes at the end") << "/sdcard/DCIM\r\n/\n"
+                                                            << "/sdcard/DCIM";
+        QTest::newRow("lone slash after blanks") << " \n/\n"
+                                                 << "/";
     }
     void normalizePath() {
         QFETCH(QString, input);
         QFETCH(QString, expected);
         QCOMPARE(ADBClient::normalizePath(input), expected);
+        QCOMPARE(ADBClient::normalizePath(expected), expected);
     }
 
     void splitLines_data() {
@@ -167,6 +187,61 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, expected);
         QCOMPARE(ADBClient::decodeUtf8(bytes), expected);
+    }
+
+    // Every byte that is not valid UTF-8 is kept apart, one by one, and everything else decodes.
+    void decodePhoneText_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("decoded");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("valid, four-byte character too")
+            << QByteArray("caf\xc3\xa9 \xf0\x9f\x98\x80") << u"caf\u00e9 \U0001F600"_s
+            << u"caf\u00e9 \U0001F600"_s;
+        QTest::newRow("Latin-1 name between valid lines")
+            << QByteArray("a\ncaf\xe9.txt\nb\n") << (u"a\ncaf"_s + escaped(0xE9) + u".txt\nb\n"_s)
+            << u"a\ncaf\uFFFD.txt\nb\n"_s;
+        QTest::newRow("cut sequence at the end")
+            << QByteArray("ab\xc3") << (u"ab"_s + escaped(0xC3)) << u"ab\uFFFD"_s;
+        QTest::newRow("cut sequence before ASCII")
+            << QByteArray("\xe2\x82x") << (QString(escaped(0xE2)) + escaped(0x82) + u"x"_s)
+            << u"\uFFFD\uFFFDx"_s;
+        QTest::newRow("overlong encoding")
+            << QByteArray("\xc0\xaf") << (QString(escaped(0xC0)) + escaped(0xAF)) << u"\uFFFD\uFFFD"_s;
+        QTest::newRow("encoded surrogate")
+            << QByteArray("\xed\xa0\x80") << (QString(escaped(0xED)) + escaped(0xA0) + escaped(0x80))
+            << u"\uFFFD\uFFFD\uFFFD"_s;
+        QTest::newRow("beyond U+10FFFF")
+            << QByteArray("\xf4\x90\x80\x80")
+            << (QString(escaped(0xF4)) + escaped(0x90) + escaped(0x80) + escaped(0x80))
+            << u"\uFFFD\uFFFD\uFFFD\uFFFD"_s;
+        QTest::newRow("escape right after a four-byte character")
+            << QByteArray("\xf0\x9f\x98\x80\xff") << (u"\U0001F600"_s + escaped(0xFF))
+            << u"\U0001F600\uFFFD"_s;
+        QTest::newRow("byte-order mark kept")
+            << QByteArray("\xef\xbb\xbf\xff") << (u"\uFEFF"_s + escaped(0xFF)) << u"\uFEFF\uFFFD"_s;
+        QTest::newRow("empty") << QByteArray() << QString() << QString();
+    }
+    void decodePhoneText() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, decoded);
+        QFETCH(QString, shown);
+        const QString text = ADBClient::decodePhoneText(bytes);
+        QCOMPARE(text, decoded);
+        QCOMPARE(ADBClient::displayText(text), shown);
+        QCOMPARE(ADBClient::hasUndecodableBytes(text), decoded != shown);
+    }
+
+    void pathsThatCannotBeHandedBack() {
+        ADBClient::requireEncodablePath(u"/sdcard/caf\u00e9 \U0001F600.txt"_s);
+        const QString odd = ADBClient::decodePhoneText("/sdcard/caf\xe9/notes.txt");
+        try {
+            ADBClient::requireEncodablePath(odd);
+            QFAIL("no error");
+        } catch (const ADBError& error) {
+            QCOMPARE(
+                error.description(),
+                u"The name \u201Ccaf\uFFFD\u201D is not valid UTF-8 text, so it cannot be copied or opened."_s);
+        }
     }
 };
 

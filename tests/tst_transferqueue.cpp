@@ -3,11 +3,15 @@
 // whose copies end only when the test releases them.
 #include "Models/AppState.h"
 #include "support/ScriptADB.h"
+#include "support/TreeFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -245,6 +249,169 @@ private Q_SLOTS:
         adb.touch(QStringLiteral("fail-a.txt"));
         adb.touch(QStringLiteral("release-a.txt"));
         QTRY_VERIFY(!state->transferTaskRunning());
+    }
+
+    // Items of one batch that would land on one destination, and names that would leave the
+    // folder: they fail at once, and only the rest is copied.
+    void refusedAtOnce_data() {
+        QTest::addColumn<bool>("toPhone");
+        QTest::addColumn<QStringList>("names");    // each from a folder of its own
+        QTest::addColumn<QStringList>("messages"); // per item, empty: copied; %F: the receiving folder
+        QTest::newRow("two search hits of one name")
+            << false << QStringList{u"dup.jpg"_s, u"dup.jpg"_s, u"dup.jpg"_s}
+            << QStringList{QString(), u"Another selected item is also named dup.jpg"_s,
+                           u"Another selected item is also named dup.jpg"_s};
+        QTest::newRow("names that differ in case, to the computer")
+            << false << QStringList{u"Photo.JPG"_s, u"photo.jpg"_s} << QStringList{QString(), QString()};
+        QTest::newRow("names that differ in case, to the phone")
+            << true << QStringList{u"Photo.JPG"_s, u"photo.jpg"_s}
+            << QStringList{QString(), u"Another selected item is also named Photo.JPG"_s};
+        const QString outside = u"The name \u201c%1\u201d would place the copy outside %F."_s;
+        for (const bool toPhone : {false, true})
+            QTest::addRow("names that leave the folder, to the %s", toPhone ? "phone" : "computer")
+                << toPhone << QStringList{u"Documents/../../escaped.txt"_s,
+                                          u".."_s,
+                                          u"."_s,
+                                          QString(u"a\0b"_s),
+                                          QString(),
+                                          u"ok.txt"_s}
+                << QStringList{outside.arg(u"Documents/../../escaped.txt"_s),
+                               outside.arg(u".."_s),
+                               outside.arg(u"."_s),
+                               outside.arg(QString(u"a\0b"_s)),
+                               outside.arg(QString()),
+                               QString()};
+    }
+    void refusedAtOnce() {
+        QFETCH(bool, toPhone);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, messages);
+        ScriptADB adb(ScriptADB::connectedPhone(heldCopies));
+        QTemporaryDir mac;
+        auto state = AppState::designPreview();
+        state->setDevice({u"R58M123"_s, u"Pixel 7"_s, true, 0, 0});
+        state->setMacPath(mac.path());
+        state->setAndroidCurrentPath(u"/sdcard/Inbox"_s);
+        QList<FileItem> items;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString folder = toPhone ? mac.path() + u"/from%1"_s.arg(i) : u"/sdcard/From%1"_s.arg(i);
+            items.append({QUuid::createUuid(), names[i], folder + u'/' + names[i], false, 100, std::nullopt,
+                          std::nullopt});
+            adb.touch(u"release-"_s + QFileInfo(names[i]).fileName());
+        }
+        toPhone ? state->setMacItems(items) : state->setAndroidItems(items);
+        state->selectAllVisible(toPhone ? BrowserSide::mac : BrowserSide::android);
+        auto copies = toPhone ? state->transferMacToAndroid() : state->transferAndroidToMac();
+        const QString folder = toPhone ? u"/sdcard/Inbox"_s : mac.path();
+        for (qsizetype i = 0; i < names.size(); ++i) // at once, before any copy ends
+            if (!messages[i].isEmpty())
+                QCOMPARE(state->queue().at(i).status,
+                         QueueItemStatus::failed(QString(messages[i]).replace(u"%F"_s, folder)));
+        QCoro::waitFor(std::move(copies));
+        QStringList started;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (messages[i].isEmpty()) {
+                QCOMPARE(state->queue().at(i).status, QueueItemStatus::completed());
+                started.append(names[i]);
+            }
+        }
+        QFile log(adb.folder() + u"/started.log"_s);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QStringList logged = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        logged.sort();
+        started.sort();
+        QCOMPARE(logged, started);
+        if (!toPhone) // nothing outside the receiving folder
+            QCOMPARE(QDir(mac.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     started);
+    }
+
+    // A later batch's item onto the destination of a running copy waits for that copy, while
+    // the other items take the free places.
+    void sameDestinationWaitsForTheRunningCopy() {
+        QueueFixture f({u"a1"_s, u"x"_s});
+        f.queueSelection();
+        QTRY_COMPARE(f.started().size(), 2);
+        QList<FileItem> later{{QUuid::createUuid(), u"b1"_s, u"/sdcard/B/b1"_s, false, 100, {}, {}},
+                              {QUuid::createUuid(), u"x"_s, u"/sdcard/B/x"_s, false, 100, {}, {}}};
+        f.state->setAndroidItems(later);
+        f.state->selectAllVisible(BrowserSide::android);
+        f.queueSelection();
+        const QueueItem laterX = f.state->queue().at(1);
+        const auto laterXStatus = [&] { return f.state->queue().at(1).status.kind; };
+
+        f.release(u"a1"_s);
+        QTRY_COMPARE(f.kind(u"b1"_s), Case::transferring); // claimed past the waiting x
+        QTest::qWait(300);
+        QCOMPARE(laterXStatus(), Case::waiting); // a place is free, yet it waits
+        f.release(u"b1"_s);
+        QTRY_COMPARE(f.kind(u"b1"_s), Case::completed);
+        QTest::qWait(300);
+        QCOMPARE(laterXStatus(), Case::waiting);
+
+        f.release(u"x"_s);
+        QTRY_VERIFY(!f.state->transferTaskRunning());
+        QCOMPARE(laterX.sourcePath, u"/sdcard/B/x"_s);
+        QCOMPARE(laterXStatus(), Case::completed);
+        QCOMPARE(f.state->queue().last().status, QueueItemStatus::completed());
+        const QStringList started = f.started();
+        QCOMPARE(started.size(), 4);
+        QCOMPARE(started.sliced(2), (QStringList{u"b1"_s, u"x"_s})); // the two first side by side
+    }
+
+    // Only a push onto a name the phone folder's listing holds (in any case) is written under a
+    // hidden name first; a folder onto a listed file, or a file onto a listed folder, fails at
+    // once. The phone is a local folder that the fake adb copies into and runs shell commands on.
+    void pushesOntoListedNames() {
+        ScriptADB adb(ScriptADB::connectedPhone(
+            "  *' push '*) cp -R \"$4\" \"$here/phone${5#/sdcard}\" ;;\n"
+            "  *' shell '*) sh -c \"$(printf '%s' \"$4\" | sed \"s#/sdcard#$here/phone#g\")\" ;;"));
+        QTemporaryDir mac;
+        TreeFiles::write(adb.filePath(u"phone/DCIM/doc.bin"_s), "old");
+        TreeFiles::write(adb.filePath(u"phone/DCIM/photo.jpg"_s), "old photo");
+        TreeFiles::write(mac.filePath(u"doc.bin"_s), "new");
+        TreeFiles::write(mac.filePath(u"Photo.JPG"_s), "new photo");
+        TreeFiles::write(mac.filePath(u"new.bin"_s), "fresh");
+        TreeFiles::write(mac.filePath(u"camera"_s), "a file");
+        TreeFiles::write(mac.filePath(u"Report/page.txt"_s), "page");
+        auto state = AppState::designPreview();
+        state->setDevice({u"R58M123"_s, u"Pixel 7"_s, true, 0, 0});
+        const auto listed = [](const QString& name, bool isDirectory) {
+            return FileItem{QUuid::createUuid(), name, u"/sdcard/DCIM/"_s + name, isDirectory, {}, {}, {}};
+        };
+        state->setAndroidCurrentPath(u"/sdcard/DCIM"_s);
+        state->setAndroidItems({listed(u"Camera"_s, true), listed(u"report"_s, false),
+                                listed(u"doc.bin"_s, false), listed(u"photo.jpg"_s, false)});
+        QCoro::waitFor(state->browseMac(mac.path()));
+        state->selectAllVisible(BrowserSide::mac);
+        QCoro::waitFor(state->transferMacToAndroid());
+
+        const auto statusOf = [&](const QString& name) {
+            for (const QueueItem& item : state->queue())
+                if (item.name == name)
+                    return item.status;
+            return QueueItemStatus::waiting();
+        };
+        QCOMPARE(statusOf(u"Report"_s),
+                 QueueItemStatus::failed(u"Cannot replace the file \u201cReport\u201d with a folder."_s));
+        QCOMPARE(statusOf(u"camera"_s),
+                 QueueItemStatus::failed(u"Cannot replace the folder \u201ccamera\u201d with a file."_s));
+        for (const QString& name : {u"doc.bin"_s, u"Photo.JPG"_s, u"new.bin"_s})
+            QCOMPARE(statusOf(name), QueueItemStatus::completed());
+        QCOMPARE(TreeFiles::read(adb.filePath(u"phone/DCIM/doc.bin"_s)), QByteArray("new"));
+        QCOMPARE(TreeFiles::read(adb.filePath(u"phone/DCIM/new.bin"_s)), QByteArray("fresh"));
+
+        const QStringList pushes = adb.calls().filter(u" push "_s);
+        QCOMPARE(pushes.size(), 3);
+        QVERIFY(
+            pushes.contains(u"-s R58M123 push "_s + mac.filePath(u"new.bin"_s) + u" /sdcard/DCIM/new.bin"_s));
+        for (const QString& name : {u"doc.bin"_s, u"Photo.JPG"_s})
+            QCOMPARE(pushes.filter(u"-s R58M123 push "_s + mac.filePath(name) + u" /sdcard/DCIM/.pellora-"_s)
+                         .size(),
+                     1);
+        // Besides the listings after each copy, one command per replacing push.
+        QCOMPARE(adb.calls().filter(u" shell "_s).size() - adb.calls().filter(u" shell ls -la "_s).size(), 2);
+        QCOMPARE(TreeFiles::contents(adb.filePath(u"phone"_s)).keys().filter(u".pellora-"_s), QStringList());
     }
 
     void destroyedStateLetsRunningCopiesFinish() {

@@ -228,6 +228,18 @@ private Q_SLOTS:
         model.setItems({running, c});
         QCOMPARE(reset.size(), 1);
         QCOMPARE(model.index(0).data(QueueListModel::NameRole).toString(), QStringLiteral("b"));
+
+        // One entry's new status by its row touches that row; a row holding another entry is
+        // left to a full update.
+        changed.clear();
+        QueueItem done = c;
+        done.status = QueueItemStatus::completed();
+        QVERIFY(model.setItemAt(1, done));
+        QCOMPARE(changedRows(changed), QList<int>{1});
+        QCOMPARE(model.index(1).data(QueueListModel::StatusKindRole).toInt(), int(QueueListModel::Completed));
+        QVERIFY(!model.setItemAt(0, done));
+        QVERIFY(!model.setItemAt(2, done));
+        QCOMPARE(changedRows(changed), QList<int>{1});
     }
 
     void viewStateMirrorsTheState() {

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -161,6 +163,59 @@ private Q_SLOTS:
                               QStringLiteral("song one.mp3")}));
     }
 
+    // Copies that would write one file twice, or land elsewhere than their row says, fail with a
+    // message and write nothing.
+    void copiesThatCannotLandWhereTheRowSays() {
+        phonesim::AdbFixture fixture;
+        phonesim::Device& phone = fixture.addDevice();
+        const QString store = phone.storagePath();
+        TreeFiles::write(store + QStringLiteral("/DCIM/Camera/dup.jpg"), "camera");
+        TreeFiles::write(store + QStringLiteral("/Pictures/dup.jpg"), "pictures");
+        TreeFiles::write(store + QStringLiteral("/Docs/isdir.txt"), "a file");
+        QVERIFY(fixture.connect(phone));
+        QTemporaryDir local;
+        TreeFiles::write(local.filePath(QStringLiteral("isdir.txt/inside.txt")), "kept");
+        QCOMPARE(::mkfifo(QFile::encodeName(local.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+
+        auto state = AppState::designPreview();
+        QCoro::waitFor(state->refreshDevice(false));
+        QCoro::waitFor(state->browseMac(local.path()));
+        QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Docs")));
+        state->setAndroidSearchScope(AndroidSearchScope::everywhere);
+        state->setAndroidSearchText(QStringLiteral("dup"));
+        state->scheduleAndroidSearch();
+        QTRY_COMPARE_WITH_TIMEOUT(state->androidSearchResults().size(), 2, 10000);
+        state->selectAllVisible(BrowserSide::android);
+        const QString first = state->displayedAndroidItems().first().path;
+        QCoro::waitFor(state->transferAndroidToMac());
+        QCOMPARE(state->queue().size(), 2);
+        QCOMPARE(state->queue().at(0).status, QueueItemStatus::completed());
+        QCOMPARE(state->queue().at(1).status,
+                 QueueItemStatus::failed(QStringLiteral("Another selected item is also named dup.jpg")));
+        QCOMPARE(TreeFiles::read(local.filePath(QStringLiteral("dup.jpg"))),
+                 TreeFiles::read(store + first.mid(QStringLiteral("/sdcard").size())));
+
+        // A phone file onto a local folder of its name, a pipe onto the phone.
+        QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Docs")));
+        state->selectAllVisible(BrowserSide::android);
+        QCoro::waitFor(state->transferAndroidToMac());
+        QCOMPARE(*statusOf(*state, QStringLiteral("isdir.txt")),
+                 QueueItemStatus::failed(
+                     QStringLiteral("Cannot replace the folder \u201cisdir.txt\u201d with a file.")));
+        for (const FileItem& item : state->macItems())
+            if (item.name == QLatin1String("pipe"))
+                state->selectItem(item, BrowserSide::mac);
+        QCoro::waitFor(state->transferMacToAndroid());
+        QCOMPARE(*statusOf(*state, QStringLiteral("pipe")),
+                 QueueItemStatus::failed(QStringLiteral(
+                     "Cannot copy \u201cpipe\u201d: it is a pipe, socket or device, not a file or folder.")));
+        QCOMPARE(TreeFiles::contents(local.filePath(QStringLiteral("isdir.txt"))),
+                 (QMap<QString, QByteArray>{{QStringLiteral("inside.txt"), "kept"}}));
+        QCOMPARE(QDir(store + QStringLiteral("/Docs"))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("isdir.txt")});
+    }
+
     void failedCopiesLeaveTheRestRunning() {
         phonesim::AdbFixture fixture;
         phonesim::Device& phone = fixture.addDevice();
@@ -202,6 +257,60 @@ private Q_SLOTS:
         QVERIFY(!cut.message.isEmpty());
         QVERIFY(
             !QFileInfo::exists(local.path() + QStringLiteral("/slow.bin"))); // adb removes a partial target
+    }
+
+    // Each name as the phone holds it: blanks at either end are the name's own, and a name that is
+    // not UTF-8 shows with a replacement character while every other entry stays usable.
+    void oddNamesAreListedAndCopiedExactly() {
+        phonesim::AdbFixture fixture;
+        phonesim::Device& phone = fixture.addDevice();
+        const QString odd = phone.storagePath() + QStringLiteral("/Odd");
+        TreeFiles::writeNamedByBytes(odd, "caf\xe9.txt", "latin-1");
+        TreeFiles::write(odd + QStringLiteral("/caf\uFFFD.txt"), "a real replacement character");
+        TreeFiles::write(odd + QStringLiteral("/ lead.txt"), "lead");
+        TreeFiles::write(odd + QStringLiteral("/a.txt"), "a");
+        TreeFiles::write(odd + QStringLiteral("/a.txt "), "a and a blank");
+        TreeFiles::write(odd + QStringLiteral("/Music /song.mp3"), "song");
+        QVERIFY(fixture.connect(phone));
+
+        QTemporaryDir local;
+        auto state = AppState::designPreview();
+        QCoro::waitFor(state->browseMac(local.path()));
+        QCoro::waitFor(state->refreshDevice(false));
+        QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Odd")));
+        QCOMPARE(itemNames(state->androidItems()),
+                 (QStringList{QStringLiteral("Music "), QStringLiteral(" lead.txt"), QStringLiteral("a.txt"),
+                              QStringLiteral("a.txt "), QStringLiteral("caf\uFFFD.txt"),
+                              QStringLiteral("caf\uFFFD.txt")}));
+
+        const QString refusal = QStringLiteral(
+            "The name \u201Ccaf\uFFFD.txt\u201D is not valid UTF-8 text, so it cannot be copied or opened.");
+        for (const FileItem& item : state->androidItems()) {
+            if (ADBClient::hasUndecodableBytes(item.path)) {
+                QCoro::waitFor(state->openAndroidFile(item));
+                QCOMPARE(state->androidBrowseError(), std::optional(refusal));
+            }
+        }
+        state->selectAllVisible(BrowserSide::android);
+        QCoro::waitFor(state->transferAndroidToMac());
+        int failed = 0;
+        for (const QueueItem& item : state->queue()) {
+            if (ADBClient::hasUndecodableBytes(item.sourcePath)) {
+                QCOMPARE(item.status, QueueItemStatus::failed(refusal));
+                ++failed;
+            } else {
+                QCOMPARE(item.status, QueueItemStatus::completed());
+            }
+        }
+        QCOMPARE(failed, 1);
+        // The refused name did not stand in for the file that really holds U+FFFD.
+        const QMap<QString, QByteArray> expected{
+            {QStringLiteral(" lead.txt"), "lead"},
+            {QStringLiteral("Music /song.mp3"), "song"},
+            {QStringLiteral("a.txt"), "a"},
+            {QStringLiteral("a.txt "), "a and a blank"},
+            {QStringLiteral("caf\uFFFD.txt"), "a real replacement character"}};
+        QCOMPARE(TreeFiles::contents(local.path()), expected);
     }
 };
 

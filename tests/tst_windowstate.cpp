@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,6 +28,15 @@ void writeFile(const QString& path, const QByteArray& contents) {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(contents);
 }
+
+// The listing of /sdcard/Big waits for the file "release" (and fails when "fail" is there too);
+// /sdcard/Small answers at once.
+const QByteArray slowAndQuickFolders =
+    "  *\"ls -la '/sdcard/Big/'\"*)\n"
+    "    i=0; while [ ! -e \"$here/release\" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
+    "    if [ -e \"$here/fail\" ]; then echo 'ls: /sdcard/Big/: Permission denied' >&2; exit 1; fi\n"
+    "    cat \"$here/big.txt\" ;;\n"
+    "  *\"ls -la '/sdcard/Small/'\"*) cat \"$here/small.txt\" ;;\n";
 
 // Runs a coroutine of the state to its end on the test's event loop.
 template <typename Task> void finish(Task&& task) {
@@ -206,6 +216,49 @@ private Q_SLOTS:
         QCOMPARE(state->androidItems().size(), 2);
     }
 
+    // Whichever listing ends last, the pane shows the folder that was asked for last.
+    void aPaneShowsTheFolderItNames_data() {
+        QTest::addColumn<bool>("olderFails");
+        QTest::addColumn<bool>("newerWithoutPhone");
+        QTest::newRow("the older listing ends later") << false << false;
+        QTest::newRow("the older listing fails later") << true << false;
+        QTest::newRow("the newer request finds no phone") << false << true;
+    }
+    void aPaneShowsTheFolderItNames() {
+        QFETCH(bool, olderFails);
+        QFETCH(bool, newerWithoutPhone);
+        ScriptADB adb(ScriptADB::connectedPhone(slowAndQuickFolders));
+        QByteArray big = "total 8\n";
+        for (int i = 0; i < 60; ++i)
+            big += "-rw-rw---- 1 u0 everybody 1 2024-01-05 13:45 big" + QByteArray::number(i) + "\n";
+        adb.writeFile(QStringLiteral("big.txt"), big);
+        adb.writeFile(QStringLiteral("small.txt"), "-rw-rw---- 1 u0 everybody 1 2024-01-05 13:45 small\n");
+        auto state = AppState::designPreview();
+        state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
+
+        auto older = state->browseAndroid(QStringLiteral("/sdcard/Big"));
+        QTRY_VERIFY(!adb.calls().filter(QStringLiteral("/sdcard/Big/")).isEmpty());
+        if (newerWithoutPhone)
+            state->setDevice(AndroidDevice::disconnectedPlaceholder());
+        finish(state->browseAndroid(QStringLiteral("/sdcard/Small")));
+        const auto check = [&] {
+            QCOMPARE(state->androidCurrentPath(), QStringLiteral("/sdcard/Small"));
+            QCOMPARE(itemNames(state->androidItems()),
+                     newerWithoutPhone ? QStringList() : QStringList{QStringLiteral("small")});
+            QCOMPARE(state->androidBrowseError(),
+                     newerWithoutPhone
+                         ? std::optional(QStringLiteral("Connect an Android device to browse storage."))
+                         : std::nullopt);
+            QVERIFY(!state->isLoadingAndroid());
+        };
+        check();
+        if (olderFails)
+            adb.touch(QStringLiteral("fail"));
+        adb.touch(QStringLiteral("release"));
+        finish(std::move(older));
+        check();
+    }
+
     void openPhoneFileUsesThePreviewCache() {
         ScriptADB adb(ScriptADB::connectedPhone("  *' pull '*) echo \"copy $(date +%N)\" > \"$5\" ;;"));
         auto state = AppState::designPreview();
@@ -223,7 +276,13 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(expected));
         QVERIFY(!state->androidBrowseError());
         QVERIFY(!state->isOpeningAndroidFile());
-        QVERIFY(adb.calls().contains(QStringLiteral("-s R58M123 pull /sdcard/DCIM/a.jpg ") + expected));
+        // Written under a hidden name beside the copy, then moved onto it.
+        const QString cacheFolder = expected.first(expected.lastIndexOf(QLatin1Char('/')) + 1);
+        QCOMPARE(adb.calls()
+                     .filter(QStringLiteral("-s R58M123 pull /sdcard/DCIM/a.jpg ") + cacheFolder +
+                             QLatin1Char('.'))
+                     .size(),
+                 1);
 
         // A second open replaces the copy; a folder is ignored.
         finish(state->openAndroidFile(photo));
@@ -255,6 +314,53 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, expected);
         QCOMPARE(AppState::previewFolderName(path), expected);
+    }
+
+    // A name longer than the file system takes keeps one folder per phone path all the same.
+    void longPreviewFolderNames_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("prefix"); // empty: the name is the flattened path itself
+        const QString cyrillic = QStringLiteral("\u0416").repeated(150); // 300 bytes
+        QTest::newRow("255 bytes fit") << QStringLiteral("/") + QString(255, u'a') << QString();
+        QTest::newRow("256 bytes do not") << QStringLiteral("/") + QString(256, u'a') << QString(238, u'a');
+        QTest::newRow("non-Latin, cut between characters")
+            << QStringLiteral("/sdcard/") + cyrillic + QStringLiteral("/a.jpg")
+            << QStringLiteral("sdcard_") + cyrillic.left(115);
+    }
+    void longPreviewFolderNames() {
+        QFETCH(QString, path);
+        QFETCH(QString, prefix);
+        const QString name = AppState::previewFolderName(path);
+        QVERIFY(QFile::encodeName(name).size() <= 255);
+        QCOMPARE(AppState::previewFolderName(path), name);
+        if (prefix.isEmpty()) {
+            QCOMPARE(name, path.mid(1));
+            return;
+        }
+        QVERIFY2(QRegularExpression(QRegularExpression::escape(prefix) + QStringLiteral("~[0-9a-f]{16}$"))
+                     .match(name)
+                     .hasMatch(),
+                 qPrintable(name));
+        // The same beginning with another end is another folder.
+        QVERIFY(AppState::previewFolderName(path + QStringLiteral("x")) != name);
+    }
+
+    void openingAFileWithALongPath() {
+        ScriptADB adb(ScriptADB::connectedPhone("  *' pull '*) echo copy > \"$5\" ;;"));
+        auto state = AppState::designPreview();
+        state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
+        const QString folder = QStringLiteral("/sdcard/") + QStringLiteral("\u6587\u66F8").repeated(45);
+        const FileItem file{QUuid::createUuid(),
+                            QStringLiteral("a.txt"),
+                            folder + QStringLiteral("/a.txt"),
+                            false,
+                            5,
+                            std::nullopt,
+                            std::nullopt};
+        finish(state->openAndroidFile(file));
+        QVERIFY2(!state->androidBrowseError(), qPrintable(state->androidBrowseError().value_or(QString())));
+        QVERIFY(QFile::exists(AppState::previewCacheFolder() + QLatin1Char('/') +
+                              AppState::previewFolderName(file.path) + QStringLiteral("/a.txt")));
     }
 
     void newFolderAlert() {

@@ -39,10 +39,11 @@ bool MeteredApplication::notify(QObject* receiver, QEvent* event) {
     }
     const bool isQueuedCall = receiver == this && event->type() == QEvent::MetaCall;
     const auto start = Clock::now();
+    const double cpuStart = threadCpuSeconds();
     ++m_depth;
     const bool result = QCoreApplication::notify(receiver, event);
     --m_depth;
-    m_deliveries.push_back({start, Clock::now() - start, isQueuedCall});
+    m_deliveries.push_back({start, Clock::now() - start, threadCpuSeconds() - cpuStart, isQueuedCall});
     return result;
 }
 
@@ -90,23 +91,19 @@ PhoneProcess::~PhoneProcess() {
 
 bool PhoneProcess::connect(phonesim::AdbFixture& fixture) const {
     fixture.adb({QStringLiteral("connect"), m_serial});
-    return fixture.waitForState(m_serial, QStringLiteral("device"));
+    if (fixture.waitForState(m_serial, QStringLiteral("device")))
+        return true;
+    std::fprintf(stderr, "the simulated phone did not connect\n");
+    return false;
 }
 
 QueueTimeline::QueueTimeline(AppState& state)
     : m_state(state) {
-    m_queueConnection = QObject::connect(&state, &AppState::queueChanged, [this] { queueChanged(); });
-    m_itemsConnection = QObject::connect(&state, &AppState::macItemsChanged, [this] {
-        if (m_copiesEnded > m_reloads) {
-            ++m_reloads;
-            m_reloadEnds += now();
-        }
-    });
+    m_connection = QObject::connect(&state, &AppState::queueChanged, [this] { queueChanged(); });
 }
 
 QueueTimeline::~QueueTimeline() {
-    QObject::disconnect(m_queueConnection);
-    QObject::disconnect(m_itemsConnection);
+    QObject::disconnect(m_connection);
 }
 
 double QueueTimeline::now() const {
@@ -115,15 +112,18 @@ double QueueTimeline::now() const {
 
 void QueueTimeline::queueChanged() {
     const QList<QueueItem>& queue = m_state.queue();
-    if (m_nextClaim < 0 && m_claims == 0)
+    if (m_nextClaim < 0 && m_claimTimes.empty())
         m_nextClaim = queue.size() - 1;
     const double at = now();
     while (m_nextClaim >= 0 && m_nextClaim < queue.size() &&
            queue.at(m_nextClaim).status.kind != QueueItemStatus::Case::waiting) {
         m_running.push_back(m_nextClaim--);
-        ++m_claims;
-        m_claimTimes += at;
+        m_claimTimes.push_back(at);
+        m_claimSum += at;
     }
+    // The claims before any copy ended fill the free places; every later one follows a turn's end.
+    if (m_copiesEnded == 0)
+        m_firstFill = int(m_claimTimes.size());
     std::erase_if(m_running, [&](qsizetype index) {
         if (index >= queue.size() || queue.at(index).status.isTransferring())
             return false;
@@ -133,29 +133,39 @@ void QueueTimeline::queueChanged() {
     });
 }
 
-double pullBare(const phonesim::AdbFixture& fixture, const QString& serial, const QString& phoneFolder,
-                const QString& prefix, const QString& localFolder, int files, int streams) {
+void QueueTimeline::finish() {
+    const double at = now();
+    m_turnEnds = 0;
+    for (size_t i = size_t(m_firstFill); i < m_claimTimes.size(); ++i)
+        m_turnEnds += m_claimTimes[i];
+    m_turnEnds += m_firstFill * at;
+}
+
+double copyBare(const phonesim::AdbFixture& fixture, const QString& serial, bool isPush, const QString& folder,
+                const QString& phoneFolder, int files, int streams) {
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
-    const auto pullRest = [&] {
+    const auto copyRest = [&] {
         for (int i = next++; i < files && !failed; i = next++) {
-            const QString name = prefix + QString::number(i);
-            const phonesim::AdbResult result =
-                fixture.adb({QStringLiteral("-s"), serial, QStringLiteral("pull"),
-                             phoneFolder + QLatin1Char('/') + name, localFolder + QLatin1Char('/') + name});
+            const QString name = QStringLiteral("f") + QString::number(i);
+            const QString local = folder + QLatin1Char('/') + name;
+            const QString remote = phoneFolder + QLatin1Char('/') + name;
+            const phonesim::AdbResult result = fixture.adb(
+                {QStringLiteral("-s"), serial, isPush ? QStringLiteral("push") : QStringLiteral("pull"),
+                 isPush ? local : remote, isPush ? remote : local});
             if (result.exitCode != 0) {
-                std::fprintf(stderr, "bare adb pull failed: %s\n", qPrintable(result.err));
+                std::fprintf(stderr, "bare adb copy failed: %s\n", qPrintable(result.err));
                 failed = true;
             }
         }
     };
     const auto start = Clock::now();
     if (streams == 1) {
-        pullRest();
+        copyRest();
     } else {
         std::vector<std::jthread> workers;
         for (int i = 0; i < streams; ++i)
-            workers.emplace_back(pullRest);
+            workers.emplace_back(copyRest);
     }
     const double seconds = secondsSince(start);
     return failed ? -1 : seconds;

@@ -28,6 +28,8 @@ public:
     struct Delivery {
         Clock::time_point start;
         Clock::duration length;
+        // The GUI thread's own CPU time: the length without the time the thread was kept off it.
+        double cpuSeconds;
         bool isQueuedCallToApplication; // how a copy's progress report reaches the GUI thread
     };
 
@@ -58,7 +60,8 @@ public:
 
     QString serial() const { return m_serial; }
     qint64 pid() const { return m_process.processId(); }
-    // `adb connect`s it through the fixture's server and waits until adb lists it as a device.
+    // `adb connect`s it through the fixture's server and waits until adb lists it as a device; says
+    // so on the error stream when it does not.
     bool connect(phonesim::AdbFixture& fixture) const;
 
 private:
@@ -66,10 +69,11 @@ private:
     QString m_serial;
 };
 
-// Follows one batch of copies from the phone into the local pane through a window state whose
-// queue held nothing else: when each entry was claimed, when its copy ended and when the reload
-// of the local pane that every copy waits for (with fresh ids, each one changes the pane's items)
-// was applied. Each report costs it a look at the running entries only.
+// Follows one batch of copies through a window state whose queue held nothing else: when each
+// entry was claimed and when its copy ended. Every copy's turn ends only after the receiving pane
+// has been listed again, and the scheduler claims the next entry only then: the claims after the
+// first fill, and the batch's end for the last turns, mark when the turns ended. Each report
+// costs it a look at the running entries only.
 class QueueTimeline {
 public:
     explicit QueueTimeline(AppState& state);
@@ -77,14 +81,15 @@ public:
     QueueTimeline(const QueueTimeline&) = delete;
     QueueTimeline& operator=(const QueueTimeline&) = delete;
 
-    int claims() const { return m_claims; }
+    // The enqueue operation has returned: the last turns have ended.
+    void finish();
+    int claims() const { return int(m_claimTimes.size()); }
     int copiesEnded() const { return m_copiesEnded; }
-    int reloads() const { return m_reloads; }
-    // Summed over the entries: from the claim to the end of the reload (the copy's whole turn),
-    // and from the copy's end to the end of the reload. The sums need no pairing of reloads with
-    // copies, which may end in another order.
-    double turnSeconds() const { return m_reloadEnds - m_claimTimes; }
-    double reloadSeconds() const { return m_reloadEnds - m_copyEnds; }
+    // Summed over the entries: from the claim to the end of the turn, and from the copy's end to
+    // the end of the turn (the reload and the claim that follows it). The sums need no pairing of
+    // turns with claims, which may end in another order than they began.
+    double turnSeconds() const { return m_turnEnds - m_claimSum; }
+    double reloadSeconds() const { return m_turnEnds - m_copyEnds; }
 
 private:
     void queueChanged();
@@ -92,23 +97,22 @@ private:
 
     AppState& m_state;
     Clock::time_point m_origin = Clock::now();
-    QMetaObject::Connection m_queueConnection;
-    QMetaObject::Connection m_itemsConnection;
+    QMetaObject::Connection m_connection;
     qsizetype m_nextClaim = -1; // claims go from the back of the batch to its front
     std::vector<qsizetype> m_running;
-    int m_claims = 0;
+    std::vector<double> m_claimTimes;
+    int m_firstFill = 0;
     int m_copiesEnded = 0;
-    int m_reloads = 0;
-    double m_claimTimes = 0;
+    double m_claimSum = 0;
     double m_copyEnds = 0;
-    double m_reloadEnds = 0;
+    double m_turnEnds = 0;
 };
 
-// Pulls `phoneFolder`/`prefix`0 … `prefix`(files-1) into `localFolder` with one bare adb process
-// per file, `streams` processes at a time; the seconds it took, or a negative number when a pull
-// failed.
-double pullBare(const phonesim::AdbFixture& fixture, const QString& serial, const QString& phoneFolder,
-                const QString& prefix, const QString& localFolder, int files, int streams);
+// Copies f0 … f(files-1) from the phone's `phoneFolder` into the local `folder`, or from there
+// into the phone's `phoneFolder`, with one bare adb process per file, `streams` processes at a
+// time; the seconds it took, or a negative number when a copy failed.
+double copyBare(const phonesim::AdbFixture& fixture, const QString& serial, bool isPush, const QString& folder,
+                const QString& phoneFolder, int files, int streams);
 
 // CPU seconds of the calling thread.
 double threadCpuSeconds();

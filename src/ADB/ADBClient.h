@@ -37,8 +37,21 @@ QStringView trimWhitespaceView(QStringView text);
 std::optional<qint64> parseDecimal(QStringView word);
 // Decodes UTF-8 as a whole: invalid input decodes to the empty text.
 QString decodeUtf8(const QByteArray& bytes);
+// Decodes the phone's output, in which a name is whatever bytes its file system holds: each byte
+// that is not part of valid UTF-8 becomes the lone surrogate U+DC80..U+DCFF, which no decoded
+// text can hold, so that every other name stays readable and a path knows it cannot be handed
+// back to adb.
+QString decodePhoneText(QByteArrayView bytes);
+bool hasUndecodableBytes(QStringView text);
+// The text with each undecodable byte shown as U+FFFD, for the user's eyes.
+QString displayText(const QString& text);
+// Throws executionFailed naming the first undecodable name in the path: adb would be handed
+// another name than the phone's.
+void requireEncodablePath(const QString& phonePath);
 
-// The one rule for phone paths: trimmed, empty becomes "/sdcard", trailing slashes removed.
+// The one rule for phone paths: leading white space and newlines, and trailing line breaks and
+// slashes removed (a lone "/" stays); empty becomes "/sdcard". Blanks at the end stay, as they
+// belong to the last name. Applied twice it gives the same result.
 QString normalizePath(const QString& path);
 // One word for the phone's shell: single quotes, each inner quote written as '\''.
 QString shellQuote(const QString& text);
@@ -62,6 +75,11 @@ QString runProcess(const QString& executable, const QStringList& arguments,
 QString exitStatusMessage(bool killedBySignal, int status);
 // Runs one adb query with the query time-out. Throws adbNotFound or executionFailed.
 QString runADB(const QStringList& arguments);
+// Runs a command in the phone's shell ("-s serial shell" and the command's words, which adb joins
+// with blanks) and returns its standard output whole, as the command printed it. An answer that
+// stops before the command has ended throws executionFailed, which isCutAnswer recognises.
+QString runShell(const QString& serial, const QStringList& command);
+bool isCutAnswer(const ADBError& error);
 
 // A query adb that has not ended by then is killed: a hung adb must not hold the device poll.
 std::chrono::milliseconds queryTimeout();
@@ -93,7 +111,7 @@ struct LSEntry {
 QList<FileItem> listDirectory(const QString& serial, const QString& path);
 // `parentPath` is the normalized folder; unreadable lines are skipped.
 QList<FileItem> parseLSLA(const QString& output, const QString& parentPath);
-// `line` is already trimmed.
+// One line as printed, without its line break.
 std::optional<LSEntry> parseLSLALine(const QString& line);
 // Stable: folders first, then names by the user's locale, case-insensitively.
 void sortInListingOrder(QList<FileItem>& items);
@@ -104,12 +122,23 @@ void sortInListingOrder(QList<FileItem>& items);
 // each by more than 0.001, and never exceed 0.99: the end is known only by the copy returning.
 using ProgressCallback = std::function<void(double, qint64, qint64)>;
 
-// Block until adb has ended. Throw adbNotFound or executionFailed (the message: standard error,
-// else adb's "adb: error:" lines, else the exit status or signal).
+enum class ItemKind { file, folder };
+
+// Copy one file or folder onto exactly the path given, a folder merging into a folder of the same
+// name there, and block until it is in place. adb writes to a hidden name beside that path, and
+// only a copy that adb completed is moved onto it, so a failed copy keeps what was there (see
+// StagedCopies.cpp). Throw adbNotFound or executionFailed (the message: standard error, else
+// adb's "adb: error:" lines, else the exit status or signal; or why the copy could not be put in
+// place). A pull checks `kind` against what the local path holds before it starts.
 void pull(const QString& serial, const QString& remotePath, const QString& localPath, qint64 expectedBytes,
-          const ProgressCallback& onProgress = {});
+          const ProgressCallback& onProgress = {}, ItemKind kind = ItemKind::file);
+// Why a copy of `copied` cannot land on `destination`, where an item of the other kind is.
+QString kindClashMessage(const QString& destination, ItemKind copied);
+// `mayReplace` false: the phone folder's listing had nothing of that name, so the copy goes
+// straight to its final name and costs no further adb command; a failure then loses nothing,
+// as adb removes only its own partial file.
 void push(const QString& serial, const QString& localPath, const QString& remotePath, qint64 expectedBytes,
-          const ProgressCallback& onProgress = {});
+          const ProgressCallback& onProgress = {}, bool mayReplace = true);
 // adb runs on a pseudo-terminal: it prints progress only to a terminal. No time-out.
 void runTransfer(const QStringList& arguments, qint64 expectedBytes,
                  const std::optional<QString>& localPathForSizePolling, const ProgressCallback& onProgress);
@@ -138,7 +167,11 @@ QList<FileItem> search(const QString& serial, const QString& root, const QString
 // Without quotes, wildcards, brackets, shell operators and control characters, so that it can
 // stand between single quotes as a plain pattern.
 QString sanitizeSearchQuery(const QString& query);
-// stat in batches of 40; a batch that fails leaves its paths out. Never throws.
+// The found paths below `root` (normalized), in find's order: without the root itself, repeats,
+// hidden names and lines that are not a plain path below the root.
+QStringList parseFindOutput(const QString& output, const QString& root);
+// stat in batches of at most 40 paths and a bounded command length; a batch that fails leaves its
+// paths out. Throws only when the phone stopped answering.
 QHash<QString, SearchMetadata> fetchSearchMetadata(const QString& serial, const QStringList& paths);
 // Lines "name|type|size|seconds"; the name may hold "|".
 QHash<QString, SearchMetadata> parseSearchMetadata(const QString& statOutput);

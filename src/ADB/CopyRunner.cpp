@@ -214,11 +214,6 @@ private:
     QByteArray m_buffer = QByteArray(bufferSize, Qt::Uninitialized);
 };
 
-QString lastComponent(const QString& path) {
-    const QString normalized = ADBClient::normalizePath(path);
-    return normalized.sliced(normalized.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 } // namespace
 
 void ADBClient::runTransfer(const QStringList& arguments, qint64 expectedBytes,
@@ -240,21 +235,6 @@ void ADBClient::runTransfer(const QStringList& arguments, qint64 expectedBytes,
     } catch (const std::system_error& error) {
         throw ADBError::executionFailed(QString::fromLocal8Bit(error.code().message()));
     }
-}
-
-void ADBClient::pull(const QString& serial, const QString& remotePath, const QString& localPath,
-                     qint64 expectedBytes, const ProgressCallback& onProgress) {
-    // Into a folder named with a trailing "/", adb writes the item under its own name.
-    const QString landing =
-        localPath.endsWith(QLatin1Char('/')) ? localPath + lastComponent(remotePath) : localPath;
-    runTransfer({QStringLiteral("-s"), serial, QStringLiteral("pull"), remotePath, localPath}, expectedBytes,
-                landing, onProgress);
-}
-
-void ADBClient::push(const QString& serial, const QString& localPath, const QString& remotePath,
-                     qint64 expectedBytes, const ProgressCallback& onProgress) {
-    runTransfer({QStringLiteral("-s"), serial, QStringLiteral("push"), localPath, remotePath}, expectedBytes,
-                std::nullopt, onProgress);
 }
 
 QString ADBClient::adbDestination(const QString& destinationPath, bool isDirectory) {

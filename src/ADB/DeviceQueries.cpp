@@ -46,13 +46,18 @@ std::pair<qint64, qint64> ADBClient::parseDF(const QString& output) {
 
 std::pair<qint64, qint64> ADBClient::fetchStorageBytes(const QString& serial) {
     // Some phones refuse df on /sdcard (a link or a FUSE mount) but answer for /data.
+    std::optional<ADBError> cut;
     for (const QString& folder : {QStringLiteral("/sdcard"), QStringLiteral("/data")}) {
         try {
-            return parseDF(runADB(
-                {QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("df"), folder}));
-        } catch (const ADBError&) {
+            return parseDF(runShell(serial, {QStringLiteral("df"), folder}));
+        } catch (const ADBError& error) {
+            if (isCutAnswer(error))
+                cut = error;
         }
     }
+    // A phone that went away mid-answer is told as such, not as a df it could not read.
+    if (cut)
+        throw *cut;
     throw ADBError::parseFailed(QStringLiteral("Could not read device storage (df)."));
 }
 
@@ -60,9 +65,8 @@ namespace {
 
 QString modelName(const QString& serial) {
     try {
-        const QString model = ADBClient::trimWhitespaceAndNewlines(
-            ADBClient::runADB({QStringLiteral("-s"), serial, QStringLiteral("shell"),
-                               QStringLiteral("getprop"), QStringLiteral("ro.product.model")}));
+        const QString model = ADBClient::trimWhitespaceAndNewlines(ADBClient::displayText(
+            ADBClient::runShell(serial, {QStringLiteral("getprop"), QStringLiteral("ro.product.model")})));
         if (!model.isEmpty())
             return model;
     } catch (const ADBError&) {

@@ -98,7 +98,7 @@ std::optional<LineView> readLine(QStringView line) {
     if (line.size() < 11)
         return std::nullopt;
     const QList<QStringView> words = ADBClient::splitWordViews(line);
-    if (words.size() < 8)
+    if (words.size() < 7)
         return std::nullopt;
 
     LineView entry;
@@ -106,16 +106,21 @@ std::optional<LineView> readLine(QStringView line) {
     const QStringView dateWord = words[5];
     if (!(dateWord.contains(u'-') && dateWord.size() >= 8)) {
         // Not a layout we know (a device's "major, minor" shifts the columns): the name is all we trust.
+        if (words.size() < 8)
+            return std::nullopt;
         entry.name = words.last();
         return entry;
     }
     entry.date = dateWord;
     entry.time = words[6];
+    // The name is everything after the one blank that follows the time, as printed: blanks at
+    // either end and runs of blanks inside belong to it.
+    const qsizetype nameStart = words[6].data() - line.data() + words[6].size() + 1;
+    if (nameStart >= line.size())
+        return std::nullopt;
     if (!entry.isDirectory)
         entry.size = ADBClient::parseDecimal(words[4]);
-    // The name runs to the end of the line as printed: rejoining words would turn "My  Song.mp3"
-    // into a name the phone does not have.
-    entry.name = line.sliced(words[7].data() - line.data());
+    entry.name = line.sliced(nameStart);
     // Only a link carries " -> target"; a file may have those characters in its own name.
     if (line.front() == u'l') {
         const qsizetype arrow = entry.name.indexOf(QLatin1String(" -> "));
@@ -123,6 +128,26 @@ std::optional<LineView> readLine(QStringView line) {
             entry.name.truncate(arrow);
     }
     return entry;
+}
+
+struct NameTraits {
+    bool listed = false;
+    bool mayHoldUndecodableBytes = false;
+};
+
+// Hidden names ("." and ".." among them) are never listed, nor one holding "/" or NUL, which no
+// name on the phone holds. One pass, as it runs for every entry of a listing.
+NameTraits traitsOf(QStringView name) {
+    if (name.isEmpty() || name.front() == u'.')
+        return {};
+    bool surrogates = false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u == u'/' || u == 0)
+            return {};
+        surrogates = surrogates || QChar::isSurrogate(u);
+    }
+    return {true, surrogates};
 }
 
 } // namespace
@@ -143,17 +168,20 @@ QList<FileItem> ADBClient::parseLSLA(const QString& output, const QString& paren
     const QList<QStringView> lines = splitLineViews(output);
     QList<FileItem> items;
     items.reserve(lines.size());
-    for (QStringView rawLine : lines) {
-        const QStringView line = trimWhitespaceView(rawLine);
-        if (line.isEmpty() || line.startsWith(QLatin1String("total ")))
+    for (QStringView line : lines) {
+        if (line.startsWith(QLatin1String("total ")))
             continue;
         const std::optional<LineView> entry = readLine(line);
-        // Hidden entries, "." and ".." included, are never listed.
-        if (!entry || entry->name.isEmpty() || entry->name.startsWith(u'.'))
+        if (!entry)
+            continue;
+        const NameTraits traits = traitsOf(entry->name);
+        if (!traits.listed)
             continue;
         FileItem item;
         item.name = entry->name.toString();
         item.path = prefix + item.name;
+        if (traits.mayHoldUndecodableBytes)
+            item.name = displayText(item.name);
         item.isDirectory = entry->isDirectory;
         item.sizeBytes = entry->size;
         if (!entry->date.isNull())
@@ -171,8 +199,9 @@ QList<FileItem> ADBClient::listDirectory(const QString& serial, const QString& p
     const QString folder = normalizePath(path);
     // The trailing slash makes ls list the folder behind a link such as /sdcard.
     const QString lsPath = folder.endsWith(u'/') ? folder : folder + u'/';
-    const QString output = runADB({QStringLiteral("-s"), serial, QStringLiteral("shell"),
-                                   QStringLiteral("ls"), QStringLiteral("-la"), shellQuote(lsPath)});
+    requireEncodablePath(folder);
+    const QString output =
+        runShell(serial, {QStringLiteral("ls"), QStringLiteral("-la"), shellQuote(lsPath)});
     return parseLSLA(output, folder);
 }
 

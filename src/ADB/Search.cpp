@@ -10,6 +10,9 @@
 namespace {
 
 constexpr qsizetype statBatchSize = 40;
+// The phone's shell takes its command as one argument, which Linux caps at 128 KiB; a longer stat
+// command is dropped whole. Half of that leaves room for everything around the paths.
+constexpr qsizetype statBatchBytes = 64 * 1024;
 
 // Removed from a query so that it can stand between single quotes as a plain -iname pattern.
 constexpr QStringView removedFromQuery = u"'\"\\*?[]{};|&$`<>!()\n\r\t";
@@ -25,6 +28,16 @@ QString lastComponent(const QString& path) {
 
 bool isHiddenOrEmptyName(const QString& name) {
     return name.isEmpty() || name.startsWith(QLatin1Char('.'));
+}
+
+// No empty, "." or ".." part in the path below the root, and no NUL, which no name holds.
+bool isPlainPathBelow(QStringView below) {
+    if (below.contains(QChar(0)))
+        return false;
+    for (QStringView part : below.split(u'/'))
+        if (part.isEmpty() || part == u"." || part == u"..")
+            return false;
+    return true;
 }
 
 std::optional<QDateTime> parseEpochSeconds(const QString& text) {
@@ -44,26 +57,36 @@ QString ADBClient::sanitizeSearchQuery(const QString& query) {
     return trimWhitespaceAndNewlines(cleaned);
 }
 
+QStringList ADBClient::parseFindOutput(const QString& output, const QString& root) {
+    // A name that holds a line break splits into two lines; the half that does not start with the
+    // root is dropped, and so is a path with a "." or ".." part, which find never prints.
+    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
+    QStringList paths;
+    QSet<QString> seen;
+    for (QStringView line : splitLineViews(output)) {
+        if (!line.startsWith(prefix))
+            continue;
+        const QString path = normalizePath(line.toString());
+        if (path == root || seen.contains(path) || isHiddenOrEmptyName(lastComponent(path)) ||
+            !isPlainPathBelow(QStringView(path).sliced(prefix.size())))
+            continue;
+        seen.insert(path);
+        paths.append(path);
+    }
+    return paths;
+}
+
 QList<FileItem> ADBClient::search(const QString& serial, const QString& root, const QString& query,
                                   int limit) {
     const QString cleaned = sanitizeSearchQuery(query);
     if (!hasAtLeastTwoCharacters(cleaned))
         return {};
     const QString normalizedRoot = normalizePath(root);
+    requireEncodablePath(normalizedRoot);
     const QString command =
         QStringLiteral("find -L ") + shellQuote(normalizedRoot) + QStringLiteral(" -iname '*") + cleaned +
         QStringLiteral("*' 2>/dev/null | head -n ") + QString::number(limit) + QStringLiteral("; true");
-    const QString output = runADB({QStringLiteral("-s"), serial, QStringLiteral("shell"), command});
-
-    QStringList paths;
-    QSet<QString> seen;
-    for (const QString& line : splitLines(output)) {
-        const QString path = normalizePath(trimWhitespaceAndNewlines(line));
-        if (path == normalizedRoot || seen.contains(path) || isHiddenOrEmptyName(lastComponent(path)))
-            continue;
-        seen.insert(path);
-        paths.append(path);
-    }
+    const QStringList paths = parseFindOutput(runShell(serial, {command}), normalizedRoot);
 
     const QHash<QString, SearchMetadata> details = fetchSearchMetadata(serial, paths);
     const QList<QUuid> ids = freshIds(paths.size());
@@ -72,7 +95,7 @@ QList<FileItem> ADBClient::search(const QString& serial, const QString& root, co
     for (const QString& path : paths) {
         FileItem item;
         item.id = ids[items.size()];
-        item.name = lastComponent(path);
+        item.name = displayText(lastComponent(path));
         item.path = path;
         if (const auto found = details.constFind(path); found != details.cend()) {
             item.isDirectory = found->isDirectory;
@@ -89,19 +112,40 @@ QList<FileItem> ADBClient::search(const QString& serial, const QString& root, co
 QHash<QString, ADBClient::SearchMetadata> ADBClient::fetchSearchMetadata(const QString& serial,
                                                                          const QStringList& paths) {
     QHash<QString, SearchMetadata> details;
-    for (qsizetype start = 0; start < paths.size(); start += statBatchSize) {
-        QStringList quoted;
-        for (const QString& path : paths.mid(start, statBatchSize))
-            quoted.append(shellQuote(path));
-        const QString command = QStringLiteral("stat -c '%n|%F|%s|%Y' ") + quoted.join(QLatin1Char(' ')) +
-                                QStringLiteral(" 2>/dev/null; true");
+    const auto runBatch = [&](const QString& quotedPaths) {
+        const QString command =
+            QStringLiteral("stat -c '%n|%F|%s|%Y' ") + quotedPaths + QStringLiteral(" 2>/dev/null; true");
         try {
-            details.insert(parseSearchMetadata(
-                runADB({QStringLiteral("-s"), serial, QStringLiteral("shell"), command})));
-        } catch (const ADBError&) {
-            // Hits whose details cannot be read show without size and date.
+            details.insert(parseSearchMetadata(runShell(serial, {command})));
+        } catch (const ADBError& error) {
+            // A phone that stopped answering fails the search; a batch it refused only loses details.
+            if (isCutAnswer(error))
+                throw;
         }
+    };
+    QString batch;
+    qsizetype batchPaths = 0;
+    qsizetype batchBytes = 0;
+    for (const QString& path : paths) {
+        // stat would be handed another name than the phone's: such a hit shows without details.
+        if (hasUndecodableBytes(path))
+            continue;
+        const QString quoted = shellQuote(path);
+        const qsizetype bytes = quoted.toUtf8().size() + 1;
+        if (batchPaths > 0 && (batchPaths == statBatchSize || batchBytes + bytes > statBatchBytes)) {
+            runBatch(batch);
+            batch.clear();
+            batchPaths = 0;
+            batchBytes = 0;
+        }
+        if (batchPaths > 0)
+            batch += u' ';
+        batch += quoted;
+        ++batchPaths;
+        batchBytes += bytes;
     }
+    if (batchPaths > 0)
+        runBatch(batch);
     return details;
 }
 

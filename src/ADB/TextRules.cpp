@@ -129,13 +129,120 @@ QString ADBClient::decodeUtf8(const QByteArray& bytes) {
     return text;
 }
 
+namespace {
+
+constexpr char16_t firstEscape = 0xDC80; // the byte 0x80; 0xFF is the last
+
+bool isContinuation(uchar byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// The length of the well-formed UTF-8 sequence at `at` (Unicode's table of well-formed byte
+// sequences), or 0 when the bytes there are not one.
+qsizetype sequenceLength(QByteArrayView bytes, qsizetype at) {
+    const auto byte = [&](qsizetype i) { return static_cast<uchar>(bytes[at + i]); };
+    const uchar lead = byte(0);
+    const qsizetype left = bytes.size() - at;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return left >= 2 && isContinuation(byte(1)) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (left < 3 || !isContinuation(byte(1)) || !isContinuation(byte(2)))
+            return 0;
+        if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) > 0x9F))
+            return 0; // overlong, or a surrogate
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        if (left < 4 || !isContinuation(byte(1)) || !isContinuation(byte(2)) || !isContinuation(byte(3)))
+            return 0;
+        if ((lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) > 0x8F))
+            return 0; // overlong, or beyond U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
+bool isEscapedByte(QStringView text, qsizetype i) {
+    const char16_t c = text[i].unicode();
+    // A low surrogate right after a high one is half of a valid character, not an escape.
+    return c >= firstEscape && c <= 0xDCFF && (i == 0 || !QChar::isHighSurrogate(text[i - 1].unicode()));
+}
+
+} // namespace
+
+QString ADBClient::decodePhoneText(QByteArrayView bytes) {
+    // A byte-order mark is text like any other here: it may begin a name.
+    constexpr auto flags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+    {
+        QStringDecoder decoder(QStringDecoder::Utf8, flags);
+        QString text = decoder.decode(bytes);
+        if (!decoder.hasError())
+            return text;
+    }
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        qsizetype run = i;
+        qsizetype length = 0;
+        while (run < bytes.size() && (length = sequenceLength(bytes, run)) > 0)
+            run += length;
+        QStringDecoder decoder(QStringDecoder::Utf8, flags);
+        text += decoder.decode(bytes.sliced(i, run - i));
+        if (run < bytes.size())
+            text += QChar(char16_t(firstEscape + (static_cast<uchar>(bytes[run]) - 0x80)));
+        i = run + 1;
+    }
+    return text;
+}
+
+bool ADBClient::hasUndecodableBytes(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (isEscapedByte(text, i))
+            return true;
+    return false;
+}
+
+QString ADBClient::displayText(const QString& text) {
+    if (!hasUndecodableBytes(text))
+        return text;
+    QString shown = text;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        if (isEscapedByte(text, i))
+            shown[i] = QChar::ReplacementCharacter;
+    return shown;
+}
+
+void ADBClient::requireEncodablePath(const QString& phonePath) {
+    if (!hasUndecodableBytes(phonePath))
+        return;
+    // Name the part that cannot be written: a file inside such a folder is blocked by the folder.
+    QString name;
+    for (const QString& part : phonePath.split(u'/', Qt::SkipEmptyParts)) {
+        if (hasUndecodableBytes(part)) {
+            name = displayText(part);
+            break;
+        }
+    }
+    throw ADBError::executionFailed(
+        QStringLiteral("The name \u201C%1\u201D is not valid UTF-8 text, so it cannot be copied or opened.")
+            .arg(name));
+}
+
 QString ADBClient::normalizePath(const QString& path) {
-    QString result = trimWhitespaceAndNewlines(path);
-    if (result.isEmpty())
+    // Blanks at the end belong to the last name (a folder may be called "Music "), so only line
+    // breaks and slashes go there; what is left then ends in neither, so a second pass changes nothing.
+    qsizetype begin = 0;
+    while (begin < path.size() && isSecondSet(path[begin]))
+        ++begin;
+    if (begin == path.size())
         return QStringLiteral("/sdcard");
-    while (result.size() >= 2 && result.endsWith(QLatin1Char('/')))
-        result.chop(1);
-    return result;
+    qsizetype end = path.size();
+    while (end - begin >= 2 && (path[end - 1] == u'/' || isLineBreak(path[end - 1])))
+        --end;
+    return path.sliced(begin, end - begin);
 }
 
 QString ADBClient::shellQuote(const QString& text) {

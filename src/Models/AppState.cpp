@@ -29,7 +29,9 @@ AppState::AppState(InitialValues initial, QObject* parent)
     , m_transferSpeedLabel(std::move(initial.transferSpeedLabel))
     , m_remainingLabel(std::move(initial.remainingLabel))
     , m_macAvailableLabel(std::move(initial.macAvailableLabel))
-    , m_shortcuts(std::move(initial.shortcuts)) {}
+    , m_shortcuts(std::move(initial.shortcuts)) {
+    m_queueIndex.rebuild(m_queue);
+}
 
 AppState::~AppState() {
     // A pending search must never outlive its window's state.
@@ -81,16 +83,47 @@ PELLORA_SETTER(const QList<FileItem>&, macItems, setMacItems)
 PELLORA_SETTER(const QSet<QUuid>&, macSelectedIDs, setMacSelectedIDs)
 PELLORA_SETTER(bool, isLoadingMac, setIsLoadingMac)
 PELLORA_SETTER(const std::optional<QString>&, macBrowseError, setMacBrowseError)
-PELLORA_SETTER(const QList<QueueItem>&, queue, setQueue)
 PELLORA_SETTER(const QString&, transferSpeedLabel, setTransferSpeedLabel)
 PELLORA_SETTER(const QString&, remainingLabel, setRemainingLabel)
 PELLORA_SETTER(const QString&, macAvailableLabel, setMacAvailableLabel)
 
 #undef PELLORA_SETTER
 
+void AppState::setQueue(const QList<QueueItem>& value) {
+    if (m_queue == value)
+        return;
+    m_queue = value;
+    queueReplaced();
+}
+
 void AppState::editQueue(const std::function<void(QList<QueueItem>&)>& edit) {
     edit(m_queue);
+    queueReplaced();
+}
+
+void AppState::queueReplaced() {
+    m_queueIndex.rebuild(m_queue);
+    m_lastQueueStatusRow.reset();
     Q_EMIT queueChanged();
+}
+
+void AppState::prependToQueue(const QList<QueueItem>& batch) {
+    m_queue = batch + m_queue;
+    m_queueIndex.prepended(m_queue, batch.size());
+    m_lastQueueStatusRow.reset();
+    Q_EMIT queueChanged();
+}
+
+void AppState::setQueueStatusAt(qsizetype row, const QueueItemStatus& status) {
+    QueueItemStatus& current = m_queue[row].status;
+    m_queueIndex.statusChanged(row, m_queue.size(), current, status);
+    current = status;
+    m_lastQueueStatusRow = row;
+    Q_EMIT queueChanged();
+}
+
+std::optional<qsizetype> AppState::queueRow(const QUuid& id) const {
+    return m_queueIndex.row(id, m_queue.size());
 }
 
 void AppState::editSelection(BrowserSide side, const std::function<void(QSet<QUuid>&)>& edit) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Models/Models.h"
+#include "Models/QueueIndex.h"
 #include "Models/Wakeup.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -160,6 +162,9 @@ public:
 
     // In-place edits: observers are told every time, even when the edit changes nothing.
     void editQueue(const std::function<void(QList<QueueItem>&)>& edit);
+    // The row of the one entry whose status the last change of the queue set, when that change
+    // touched nothing else (a claim, a progress report, the end of a copy); none otherwise.
+    const std::optional<qsizetype>& lastQueueStatusRow() const { return m_lastQueueStatusRow; }
     void editSelection(BrowserSide side, const std::function<void(QSet<QUuid>&)>& edit);
     const QSet<QUuid>& selectedIDs(BrowserSide side) const;
 
@@ -241,11 +246,18 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> enqueueTransfers(BrowserSide source);
+    // The phone pane's listing of `folder` by name without regard to case, when it is known.
+    std::optional<QHash<QString, FileItem>> receivingPhoneListing(const QString& folder) const;
     QCoro::Task<> processTransferQueue();
     std::optional<QUuid> claimNextWaitingTransfer();
     QCoro::Task<> runTransferChild(QUuid id);
     QCoro::Task<> runSingleTransfer(QUuid id);
     void updateQueueStatus(const QUuid& id, const QueueItemStatus& status);
+    void setQueueStatusAt(qsizetype row, const QueueItemStatus& status);
+    void prependToQueue(const QList<QueueItem>& batch);
+    std::optional<qsizetype> queueRow(const QUuid& id) const;
+    void queueReplaced();
+    void releaseDestination(const QUuid& id);
     void applyProgressReport(const QUuid& id, double fraction, qint64 transferredBytes, qint64 totalBytes,
                              qint64 expectedBytes, qint64 startMs);
     QCoro::Task<> runAndroidSearch(std::shared_ptr<CancellationToken> token, QString serial, QString query);
@@ -276,13 +288,22 @@ private:
     bool m_isLoadingMac = false;
     std::optional<QString> m_macBrowseError;
     QList<QueueItem> m_queue;
+    QueueIndex m_queueIndex;
+    std::optional<qsizetype> m_lastQueueStatusRow;
     QString m_transferSpeedLabel;
     QString m_remainingLabel;
     QString m_macAvailableLabel;
 
     bool m_transferTaskRunning = false;
     int m_finishedTransferChildren = 0;
+    // The destinations of the copies that run, by the claimed entry's id: a second copy onto one
+    // of them waits until the first has ended.
+    QHash<QUuid, QString> m_claimedDestinations;
+    QSet<QString> m_destinationsBeingWritten;
     Wakeup m_transferChildEnded{this};
     std::shared_ptr<CancellationToken> m_androidSearchTask;
+    // Counts the listings requested per pane: only the newest may write its result.
+    quint64 m_androidListingRequests = 0;
+    quint64 m_macListingRequests = 0;
     const QList<StorageShortcut> m_shortcuts;
 };

@@ -7,10 +7,17 @@
 #include "Models/ErrorText.h"
 #include "Platform/Dialogs.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
 
 #include <filesystem>
+
+namespace {
+// The longest file name the local file systems take (macOS and Linux alike), in bytes.
+constexpr qsizetype maxFileNameBytes = 255;
+} // namespace
 
 QCoro::Task<> AppState::browseMac(QString path) {
     const QString resolved = MacFileClient::resolvePath(path);
@@ -18,11 +25,13 @@ QCoro::Task<> AppState::browseMac(QString path) {
     setMacSelectedIDs({});
     setMacBrowseError(std::nullopt);
     setIsLoadingMac(true);
+    const quint64 request = ++m_macListingRequests;
     QPointer<AppState> self(this);
 
     auto listing = inBackground([resolved] { return MacFileClient::listDirectory(resolved); });
     const auto items = co_await listing;
-    if (!self)
+    // A newer listing of the pane decides what it shows, whichever ends last.
+    if (!self || request != m_macListingRequests)
         co_return;
 
     if (items.value) {
@@ -58,9 +67,12 @@ QCoro::Task<> AppState::browseAndroid(QString path) {
         }
     }
 
+    const quint64 request = ++m_androidListingRequests;
     if (!m_device.isConnected) {
         setAndroidItems({});
         setAndroidBrowseError(QStringLiteral("Connect an Android device to browse storage."));
+        // A listing still running would otherwise leave its loading flag on: its result is dropped.
+        setIsLoadingAndroid(false);
         co_return;
     }
 
@@ -71,7 +83,7 @@ QCoro::Task<> AppState::browseAndroid(QString path) {
     auto listing =
         inBackground([serial, normalized] { return ADBClient::listDirectory(serial, normalized); });
     const auto items = co_await listing;
-    if (!self)
+    if (!self || request != m_androidListingRequests)
         co_return;
 
     if (items.value) {
@@ -101,7 +113,24 @@ QString AppState::previewFolderName(const QString& phonePath) {
     // With every "/" gone the name is one path component; "." and ".." would still climb.
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return QStringLiteral("root");
-    return name;
+    if (QFile::encodeName(name).size() <= maxFileNameBytes)
+        return name;
+    // Too long for one name of the file system: a prefix, and a digest of the whole path that keeps
+    // one folder per phone path.
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(phonePath.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    const qsizetype room = maxFileNameBytes - 1 - digest.size();
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+    qsizetype cut = 0;
+    qsizetype bytes = 0;
+    for (qsizetype next = characters.toNextBoundary(); next > 0; next = characters.toNextBoundary()) {
+        const qsizetype more = QFile::encodeName(name.sliced(cut, next - cut)).size();
+        if (bytes + more > room)
+            break;
+        bytes += more;
+        cut = next;
+    }
+    return name.first(cut) + u'~' + digest;
 }
 
 namespace {
@@ -109,6 +138,8 @@ namespace {
 // Fetches a fresh preview copy of a phone file and returns where it is.
 QString fetchPreview(const QString& serial, const FileItem& item) {
     namespace fs = std::filesystem;
+    // Before anything is made or removed locally: such a path would stand for another file.
+    ADBClient::requireEncodablePath(item.path);
     const QString folder =
         AppState::previewCacheFolder() + QLatin1Char('/') + AppState::previewFolderName(item.path);
     std::error_code error;

@@ -44,22 +44,17 @@ QString AppState::formatDuration(double seconds) {
 }
 
 void AppState::updateQueueStatus(const QUuid& id, const QueueItemStatus& status) {
-    editQueue([&](QList<QueueItem>& queue) {
-        for (QueueItem& item : queue) {
-            if (item.id == id) {
-                item.status = status;
-                return;
-            }
-        }
-    });
+    if (const auto row = queueRow(id))
+        setQueueStatusAt(*row, status);
+    else
+        Q_EMIT queueChanged(); // an in-place edit that changed nothing still notifies
 }
 
 QCoro::Task<> AppState::runSingleTransfer(QUuid id) {
-    const auto found =
-        std::find_if(m_queue.cbegin(), m_queue.cend(), [&](const QueueItem& item) { return item.id == id; });
-    if (found == m_queue.cend())
+    const auto row = queueRow(id);
+    if (!row)
         co_return;
-    const QueueItem item = *found;
+    const QueueItem item = m_queue.at(*row);
     const qint64 expectedBytes = std::max<qint64>(item.totalBytes, 0);
     const qint64 listedTotal = item.totalBytes;
     const QString serial = m_device.id;
@@ -78,13 +73,13 @@ QCoro::Task<> AppState::runSingleTransfer(QUuid id) {
                 Qt::QueuedConnection);
         };
 
-    // A folder goes into the containing folder, so a repeat copy merges instead of nesting.
-    const QString adbDestination = ADBClient::adbDestination(item.destinationPath, item.isDirectory);
-    auto copy = inBackground([item, serial, expectedBytes, adbDestination, onProgress] {
+    auto copy = inBackground([item, serial, expectedBytes, onProgress] {
         if (item.direction == TransferDirection::androidToMac)
-            ADBClient::pull(serial, item.sourcePath, adbDestination, expectedBytes, onProgress);
+            ADBClient::pull(serial, item.sourcePath, item.destinationPath, expectedBytes, onProgress,
+                            item.isDirectory ? ADBClient::ItemKind::folder : ADBClient::ItemKind::file);
         else
-            ADBClient::push(serial, item.sourcePath, adbDestination, expectedBytes, onProgress);
+            ADBClient::push(serial, item.sourcePath, item.destinationPath, expectedBytes, onProgress,
+                            item.destinationMayExist);
     });
     const auto copied = co_await copy;
     if (!self)
@@ -108,11 +103,8 @@ QCoro::Task<> AppState::runSingleTransfer(QUuid id) {
 void AppState::applyProgressReport(const QUuid& id, double fraction, qint64 transferredBytes,
                                    qint64 totalBytes, qint64 expectedBytes, qint64 startMs) {
     const qint64 effectiveTotal = std::max(totalBytes, expectedBytes);
-    const bool stillTransferring = std::any_of(m_queue.cbegin(), m_queue.cend(), [&](const QueueItem& item) {
-        return item.id == id && item.status.isTransferring();
-    });
-    if (stillTransferring)
-        updateQueueStatus(id, QueueItemStatus::transferring(fraction, transferredBytes, effectiveTotal));
+    if (const auto row = queueRow(id); row && m_queue.at(*row).status.isTransferring())
+        setQueueStatusAt(*row, QueueItemStatus::transferring(fraction, transferredBytes, effectiveTotal));
     if (transferredBytes < 1)
         return;
     const double speed = static_cast<double>(transferredBytes) / secondsSince(startMs);

@@ -156,7 +156,7 @@ QStringList AndroidPath::segments(const QString& path) {
     const QString normalized = ADBClient::normalizePath(path);
     if (normalized == QLatin1String("/sdcard") || normalized == QLatin1String("/storage/emulated/0"))
         return {internal};
-    QStringList pieces = normalized.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList pieces = ADBClient::displayText(normalized).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (!pieces.isEmpty() && pieces.first() == QLatin1String("sdcard")) {
         pieces[0] = internal;
     } else if (pieces.size() >= 3 && pieces[0] == QLatin1String("storage") &&

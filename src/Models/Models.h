@@ -97,6 +97,9 @@ struct QueueItem {
     TransferDirection direction = TransferDirection::androidToMac;
     QueueItemStatus status;
     qint64 totalBytes = 0;
+    // For a copy to the phone: whether the receiving folder's listing, when the item was queued,
+    // held that name or could not tell. Only such a copy is written under a hidden name first.
+    bool destinationMayExist = true;
 
     QString progressLabel() const;
     QString percentLabel() const;

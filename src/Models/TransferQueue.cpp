@@ -13,7 +13,49 @@ QString joinPhonePath(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + name;
 }
 
+// The phone's shared storage ignores case: Photo.JPG and photo.jpg are one file there.
+QString phoneNameKey(const QString& name) {
+    return name.toCaseFolded();
+}
+
+// Two entries with one key write one file.
+QString destinationKey(const QueueItem& item) {
+    return item.direction == TransferDirection::macToAndroid
+               ? QStringLiteral("phone:") + phoneNameKey(item.destinationPath)
+               : QStringLiteral("local:") + item.destinationPath;
+}
+
+// A name from a listing joined to a folder stays inside it only when it is one plain component.
+bool staysInsideFolder(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+// A phone name that arrived in bytes that are not text cannot be named back to the phone, and
+// its shown name may equal a real one: it fails at once and takes no destination.
+std::optional<QString> undecodableNameRefusal(const QString& phonePath) {
+    try {
+        ADBClient::requireEncodablePath(phonePath);
+    } catch (const ADBError& error) {
+        return error.description();
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<QHash<QString, FileItem>> AppState::receivingPhoneListing(const QString& folder) const {
+    // A listing still loading or failed, or of another folder, cannot tell what is there.
+    if (m_isLoadingAndroid || m_androidBrowseError)
+        return std::nullopt;
+    if (!m_androidItems.isEmpty() &&
+        m_androidItems.first().path != joinPhonePath(folder, m_androidItems.first().name))
+        return std::nullopt;
+    QHash<QString, FileItem> byName;
+    for (const FileItem& item : m_androidItems)
+        byName.insert(phoneNameKey(item.name), item);
+    return byName;
+}
 
 QCoro::Task<> AppState::transferAndroidToMac() {
     return enqueueTransfers(BrowserSide::android);
@@ -42,13 +84,46 @@ QCoro::Task<> AppState::enqueueTransfers(BrowserSide source) {
     const QString destinationFolder = fromPhone ? m_macPath : ADBClient::normalizePath(m_androidCurrentPath);
     const TransferDirection direction =
         fromPhone ? TransferDirection::androidToMac : TransferDirection::macToAndroid;
+    const auto phoneListing = fromPhone ? std::nullopt : receivingPhoneListing(destinationFolder);
+    // Destinations taken by earlier items of this batch, with the name of the item that took it.
+    QHash<QString, QString> taken;
     QList<QueueItem> batch;
-    for (const FileItem& item : selected)
-        batch.append({QUuid::createUuid(), item.name, item.isDirectory, item.path,
-                      fromPhone ? MacFileClient::appendPathComponent(destinationFolder, item.name)
-                                : joinPhonePath(destinationFolder, item.name),
-                      direction, QueueItemStatus::waiting(), item.sizeBytes.value_or(0)});
-    editQueue([&](QList<QueueItem>& queue) { queue = batch + queue; });
+    for (const FileItem& item : selected) {
+        QueueItem entry{QUuid::createUuid(),
+                        item.name,
+                        item.isDirectory,
+                        item.path,
+                        fromPhone ? MacFileClient::appendPathComponent(destinationFolder, item.name)
+                                  : joinPhonePath(destinationFolder, item.name),
+                        direction,
+                        QueueItemStatus::waiting(),
+                        item.sizeBytes.value_or(0)};
+        const QString key = destinationKey(entry);
+        const FileItem* existing = nullptr;
+        if (phoneListing) {
+            const auto found = phoneListing->constFind(phoneNameKey(item.name));
+            existing = found == phoneListing->cend() ? nullptr : &*found;
+            entry.destinationMayExist = existing != nullptr;
+        }
+        if (!staysInsideFolder(item.name))
+            entry.status =
+                QueueItemStatus::failed(QStringLiteral("The name \u201c%1\u201d would place the copy "
+                                                       "outside %2.")
+                                            .arg(item.name, destinationFolder));
+        else if (const auto refusal = undecodableNameRefusal(fromPhone ? item.path : entry.destinationPath))
+            entry.status = QueueItemStatus::failed(*refusal);
+        else if (const auto keeper = taken.constFind(key); keeper != taken.cend())
+            entry.status =
+                QueueItemStatus::failed(QStringLiteral("Another selected item is also named ") + *keeper);
+        else if (existing && existing->isDirectory != item.isDirectory)
+            entry.status = QueueItemStatus::failed(ADBClient::kindClashMessage(
+                entry.destinationPath,
+                item.isDirectory ? ADBClient::ItemKind::folder : ADBClient::ItemKind::file));
+        else
+            taken.insert(key, item.name);
+        batch.append(entry);
+    }
+    prependToQueue(batch);
     if (fromPhone)
         setAndroidSelectedIDs({});
     else
@@ -88,10 +163,7 @@ QCoro::Task<> AppState::processTransferQueue() {
     }
 
     m_transferTaskRunning = false;
-    const bool anythingLeft = std::any_of(m_queue.cbegin(), m_queue.cend(), [](const QueueItem& item) {
-        return item.status.kind == QueueItemStatus::Case::waiting || item.status.isTransferring();
-    });
-    if (!anythingLeft) {
+    if (waitingCount() == 0 && activeTransferCount() == 0) {
         setTransferSpeedLabel(QStringLiteral("\u2014"));
         setRemainingLabel(QStringLiteral("\u2014"));
     }
@@ -103,21 +175,32 @@ QCoro::Task<> AppState::runTransferChild(QUuid id) {
     co_await runSingleTransfer(id);
     if (!self)
         co_return;
+    releaseDestination(id);
     ++m_finishedTransferChildren;
     m_transferChildEnded.notify();
 }
 
 std::optional<QUuid> AppState::claimNextWaitingTransfer() {
-    for (qsizetype i = m_queue.size() - 1; i >= 0; --i) {
-        if (m_queue[i].status.kind != QueueItemStatus::Case::waiting)
-            continue;
-        const QUuid id = m_queue[i].id;
-        editQueue([i](QList<QueueItem>& queue) {
-            queue[i].status = QueueItemStatus::transferring(0, 0, std::max<qint64>(queue[i].totalBytes, 0));
-        });
-        return id;
+    // An entry whose destination a running copy still writes waits for that copy to end.
+    const auto row = m_queueIndex.findWaitingFromEnd(m_queue.size(), [this](qsizetype candidate) {
+        return !m_destinationsBeingWritten.contains(destinationKey(m_queue.at(candidate)));
+    });
+    if (!row)
+        return std::nullopt;
+    const QueueItem& item = m_queue.at(*row);
+    const QString key = destinationKey(item);
+    m_destinationsBeingWritten.insert(key);
+    m_claimedDestinations.insert(item.id, key);
+    const QUuid id = item.id;
+    setQueueStatusAt(*row, QueueItemStatus::transferring(0, 0, std::max<qint64>(item.totalBytes, 0)));
+    return id;
+}
+
+void AppState::releaseDestination(const QUuid& id) {
+    if (const auto claimed = m_claimedDestinations.constFind(id); claimed != m_claimedDestinations.cend()) {
+        m_destinationsBeingWritten.remove(*claimed);
+        m_claimedDestinations.erase(claimed);
     }
-    return std::nullopt;
 }
 
 void AppState::removeQueueItem(const QUuid& id) {
@@ -133,13 +216,9 @@ void AppState::clearQueue() {
 }
 
 int AppState::activeTransferCount() const {
-    return static_cast<int>(std::count_if(m_queue.cbegin(), m_queue.cend(), [](const QueueItem& item) {
-        return item.status.isTransferring();
-    }));
+    return m_queueIndex.transferringCount();
 }
 
 int AppState::waitingCount() const {
-    return static_cast<int>(std::count_if(m_queue.cbegin(), m_queue.cend(), [](const QueueItem& item) {
-        return item.status.kind == QueueItemStatus::Case::waiting;
-    }));
+    return m_queueIndex.waitingCount();
 }

@@ -50,23 +50,18 @@ QHash<int, QByteArray> QueueListModel::roleNames() const {
             {PercentLabelRole, "percentLabel"}};
 }
 
-void QueueListModel::setItems(const QList<QueueItem>& items) {
-    // Progress reports change one entry's status many times a second: same entries, same order.
-    // An entry's other fields are fixed when it is queued, so the status is all that can differ.
-    const bool sameIds = items.size() == m_items.size() &&
-                         std::equal(items.cbegin(), items.cend(), m_items.cbegin(),
-                                    [](const QueueItem& a, const QueueItem& b) { return a.id == b.id; });
-    if (sameIds) {
-        for (qsizetype row = 0; row < items.size(); ++row) {
-            if (items.at(row).status == m_items.at(row).status)
-                continue;
-            m_items[row] = items.at(row);
-            const QModelIndex changed = index(static_cast<int>(row));
-            Q_EMIT dataChanged(changed, changed);
-        }
-        return;
-    }
+bool QueueListModel::setItemAt(qsizetype row, const QueueItem& item) {
+    if (row < 0 || row >= m_items.size() || m_items.at(row).id != item.id)
+        return false;
+    if (m_items.at(row) == item)
+        return true;
+    m_items[row] = item;
+    const QModelIndex changed = index(static_cast<int>(row));
+    Q_EMIT dataChanged(changed, changed);
+    return true;
+}
 
+void QueueListModel::setItems(const QList<QueueItem>& items) {
     const qsizetype before = m_items.size();
     QSet<QUuid> incoming;
     for (const QueueItem& item : items)

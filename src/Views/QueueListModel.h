@@ -40,6 +40,8 @@ public:
     int count() const { return static_cast<int>(m_items.size()); }
     const QList<QueueItem>& items() const { return m_items; }
     void setItems(const QList<QueueItem>& items);
+    // Replaces the entry at `row` when it is the same entry; false when it is not.
+    bool setItemAt(qsizetype row, const QueueItem& item);
 
 Q_SIGNALS:
     void countChanged();

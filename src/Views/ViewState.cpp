@@ -56,7 +56,10 @@ ViewState::ViewState(QObject* parent)
         Q_EMIT macDerivedChanged();
     });
     connect(s, &AppState::queueChanged, this, [this] {
-        m_queue->setItems(m_state->queue());
+        // A status change touches its own row only, whatever the length of the queue.
+        const auto& row = m_state->lastQueueStatusRow();
+        if (!row || !m_queue->setItemAt(*row, m_state->queue().at(*row)))
+            m_queue->setItems(m_state->queue());
         Q_EMIT queueChanged();
     });
     connect(s, &AppState::transferTaskEnded, this, [this] { m_applicationStays.reset(); });

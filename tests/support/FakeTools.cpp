@@ -21,6 +21,22 @@ QString writeScript(const QString& path, const QByteArray& body, bool executable
     return path;
 }
 
+QByteArray phoneAnswerPrologue() {
+    return "marker=\n"
+           "if [ $# -gt 0 ]; then\n"
+           "  eval \"last=\\${$#}\"\n"
+           "  case \"$last\" in\n"
+           "    '; s=$?; echo PELLORA-END-'*'; exit $s')\n"
+           "      marker=${last#'; s=$?; echo '}\n"
+           "      marker=${marker%'; exit $s'}\n"
+           "      n=$#; i=0\n"
+           "      for a; do i=$((i+1)); if [ $i -lt $n ]; then set -- \"$@\" \"$a\"; fi; done\n"
+           "      shift $n ;;\n"
+           "  esac\n"
+           "fi\n"
+           "trap 'status=$?; [ -n \"$marker\" ] && printf \"%s\\n\" \"$marker\"; exit $status' EXIT\n";
+}
+
 ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const std::optional<QByteArray>& value)
     : m_name(name) {
     if (qEnvironmentVariableIsSet(name))
@@ -55,11 +71,12 @@ TableADB::TableADB() {
     // Responses are files named after a digest of the argument list, one argument a line.
     const QByteArray dir = QFile::encodeName(m_dir.path());
     writeScript(path(),
-                "dir='" + dir +
+                phoneAnswerPrologue() + "dir='" + dir +
                     "'\n"
                     "{ printf '%s\\037' \"$@\"; printf '\\n'; } >> \"$dir/calls.log\"\n"
                     "key=$(printf '%s\\n' \"$@\" | md5sum | cut -d' ' -f1)\n"
                     "if [ ! -f \"$dir/$key.out\" ]; then echo \"fake adb: unexpected $*\" >&2; exit 99; fi\n"
+                    "if [ -f \"$dir/$key.cut\" ]; then marker=; fi\n"
                     "cat \"$dir/$key.out\"\n"
                     "cat \"$dir/$key.err\" >&2\n"
                     "exit \"$(cat \"$dir/$key.code\")\"\n");
@@ -82,6 +99,7 @@ QString TableADB::responseFile(const QStringList& arguments, const char* suffix)
 
 void TableADB::respond(const QStringList& arguments, const QByteArray& standardOutput,
                        const QByteArray& standardError, int exitCode) {
+    QFile::remove(responseFile(arguments, ".cut"));
     const std::pair<const char*, QByteArray> files[] = {
         {".out", standardOutput}, {".err", standardError}, {".code", QByteArray::number(exitCode)}};
     for (const auto& [suffix, content] : files) {
@@ -90,6 +108,13 @@ void TableADB::respond(const QStringList& arguments, const QByteArray& standardO
             qFatal("cannot write a fake adb response");
         file.write(content);
     }
+}
+
+void TableADB::respondCut(const QStringList& arguments, const QByteArray& standardOutput) {
+    respond(arguments, standardOutput);
+    QFile cut(responseFile(arguments, ".cut"));
+    if (!cut.open(QIODevice::WriteOnly))
+        qFatal("cannot write a fake adb response");
 }
 
 QList<QStringList> TableADB::calls() const {

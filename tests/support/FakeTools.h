@@ -11,6 +11,12 @@
 // Writes a shell script; `executable` false leaves it without the execute bits.
 QString writeScript(const QString& path, const QByteArray& body, bool executable = true);
 
+// The start of a fake adb's script that answers shell queries as a phone does: it takes the end
+// marker that the client puts after every shell command off the arguments ("$@" and "$*" are then
+// what a test expects to see) and prints it when the script exits. A script cuts its answer, as a
+// phone that drops off, by emptying `marker`.
+QByteArray phoneAnswerPrologue();
+
 // Sets an environment variable (none unsets it) for one scope, restoring it afterwards.
 class ScopedEnvironmentVariable {
 public:
@@ -45,6 +51,8 @@ public:
 
     void respond(const QStringList& arguments, const QByteArray& standardOutput,
                  const QByteArray& standardError = {}, int exitCode = 0);
+    // A shell answer that stops after `standardOutput`, with status 0: the phone dropped off.
+    void respondCut(const QStringList& arguments, const QByteArray& standardOutput);
     // Every call so far, each as its argument list.
     QList<QStringList> calls() const;
     QString path() const;

@@ -8,7 +8,8 @@
 ScriptADB::ScriptADB(const QByteArray& scriptBody) {
     QDir().mkpath(folder());
     writeScript(m_dir.filePath(QStringLiteral("Resources/platform-tools/adb")),
-                "here=" + ADBClient::shellQuote(folder()).toUtf8() + "\n" + scriptBody);
+                phoneAnswerPrologue() + "here=" + ADBClient::shellQuote(folder()).toUtf8() + "\n" +
+                    scriptBody);
     m_resources.emplace(m_dir.filePath(QStringLiteral("Resources")));
 }
 

@@ -1,10 +1,14 @@
 #include "support/TreeFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 QByteArray TreeFiles::randomBytes(qint64 size) {
     QByteArray bytes((size + 3) / 4 * 4, Qt::Uninitialized);
@@ -19,6 +23,18 @@ void TreeFiles::write(const QString& path, const QByteArray& contents) {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(contents);
+}
+
+void TreeFiles::writeNamedByBytes(const QString& folder, const QByteArray& name, const QByteArray& contents) {
+    QDir().mkpath(folder);
+    // QFile would take the name through UTF-8 and lose the bytes that are not.
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        qFatal("cannot create %s", path.constData());
+    if (::write(fd, contents.constData(), size_t(contents.size())) != contents.size())
+        qFatal("cannot write %s", path.constData());
+    ::close(fd);
 }
 
 QByteArray TreeFiles::read(const QString& path) {
@@ -42,4 +58,12 @@ QMap<QString, QByteArray> TreeFiles::contents(const QString& root) {
         }
     }
     return files;
+}
+
+QMap<QString, QByteArray> TreeFiles::checksums(const QString& root) {
+    QMap<QString, QByteArray> sums = contents(root);
+    for (auto it = sums.begin(); it != sums.end(); ++it)
+        if (!it.key().endsWith(QLatin1Char('/')))
+            *it = QCryptographicHash::hash(*it, QCryptographicHash::Sha256).toHex();
+    return sums;
 }

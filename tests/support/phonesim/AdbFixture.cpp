@@ -31,7 +31,18 @@ AdbFixture::AdbFixture() {
         if (qEnvironmentVariableIsSet(name))
             exportVariable(name, {});
     m_environment = QProcessEnvironment::systemEnvironment();
+    startServer();
+}
 
+void AdbFixture::restartServer() {
+    adb({QStringLiteral("kill-server")}, std::chrono::seconds(10));
+    m_server->waitForFinished(5'000);
+    for (int i = 0; i < 250 && loopback::accepts(m_serverPort); ++i)
+        QThread::msleep(20);
+    startServer();
+}
+
+void AdbFixture::startServer() {
     m_server = std::make_unique<QProcess>();
     m_server->setProgram(adbProgram);
     m_server->setArguments({QStringLiteral("nodaemon"), QStringLiteral("server")});

@@ -50,10 +50,16 @@ public:
     std::unique_ptr<QProcess> startAdb(const QStringList& arguments) const;
     QProcessEnvironment environment() const { return m_environment; }
     quint16 serverPort() const { return m_serverPort; }
+    // For tests that kill the server mid-copy; restartServer() then brings up a new one on the
+    // same port, stopping first any server an adb client started meanwhile. Devices need
+    // connect() again.
+    qint64 serverPid() const { return m_server->processId(); }
+    void restartServer();
     QString home() const { return m_home.path(); }
 
 private:
     void exportVariable(const char* name, const QByteArray& value);
+    void startServer();
 
     QTemporaryDir m_home;
     quint16 m_serverPort = 0;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -47,7 +48,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, Stderr stderrMo
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, separate ? err[1] : out[1], 2);
+    if (stderrMode != Stderr::inherited)
+        posix_spawn_file_actions_adddup2(&actions, separate ? err[1] : out[1], 2);
     // Nothing else of ours may leak into the sandbox, whatever flags its creator forgot.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
@@ -134,6 +136,16 @@ int ChildProcess::wait() {
     while (r < 0 && errno == EINTR);
     m_status = r == m_pid ? shellStatus(status) : 255;
     return m_status;
+}
+
+bool ChildProcess::waitFor(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (poll() < 0 && m_pid > 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 } // namespace phonesim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -10,7 +11,7 @@ namespace phonesim {
 // standard streams are pipes; our ends are non-blocking and close on exec.
 class ChildProcess {
 public:
-    enum class Stderr { separate, intoStdout };
+    enum class Stderr { separate, intoStdout, inherited };
 
     // Fails (pid() < 0) when the program cannot be started.
     ChildProcess(const std::vector<std::string>& argv, Stderr stderrMode);
@@ -30,6 +31,8 @@ public:
     // The exit status as a shell reports it (128 + signal for a killed child); -1 while running.
     int poll();
     int wait();
+    // False when the child is still running after `timeout`.
+    bool waitFor(std::chrono::milliseconds timeout);
 
 private:
     pid_t m_pid = -1;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <random>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -177,8 +178,14 @@ void Connection::onOpen(uint32_t hostId, const std::string& payload) {
     auto done = std::make_shared<std::atomic<bool>>(false);
     sendMessage(wire::OKAY, localId, hostId, {});
     std::thread thread([stream, done, device = m_device, service, shell] {
+        // As a phone's daemon ignores SIGPIPE: input written to a child that no longer reads fails
+        // with EPIPE instead of ending the phone, or the test program it runs in.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
         if (shell)
-            runShell(*stream, device->sandbox(), service);
+            runShell(*stream, device->sandbox(), service, device->shellCut());
         else
             runSync(*stream, *device);
         stream->close();

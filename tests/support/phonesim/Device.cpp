@@ -3,10 +3,14 @@
 #include "Connection.h"
 #include "DeviceContext.h"
 #include "Loopback.h"
+#include "StorageServer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <netinet/in.h>
@@ -46,6 +50,18 @@ std::map<std::string, std::string> properties(const DeviceOptions& options, cons
     return all;
 }
 
+// Once a process for each kind, so that a test run's log says what its phones stood on.
+void announce(StorageKind kind) {
+    static std::once_flag folding, plain;
+    if (kind == StorageKind::caseFolding)
+        std::call_once(folding, [] {
+            qInfo("phonesim: shared storage ignores case and refuses links (a FUSE mount); "
+                  "PELLORA_PHONESIM_STORAGE=plain makes it a plain folder");
+        });
+    else
+        std::call_once(plain, [] { qInfo("phonesim: shared storage is a plain folder (case-sensitive)"); });
+}
+
 std::string banner(const std::map<std::string, std::string>& props) {
     std::string text = "device::";
     for (const char* key : {"ro.product.name", "ro.product.model", "ro.product.device"})
@@ -55,9 +71,22 @@ std::string banner(const std::map<std::string, std::string>& props) {
 
 } // namespace
 
+StorageKind defaultStorageKind() {
+    const QString chosen = qEnvironmentVariable("PELLORA_PHONESIM_STORAGE");
+    if (chosen.isEmpty() || chosen == QLatin1String("folding"))
+        return StorageKind::caseFolding;
+    if (chosen == QLatin1String("plain"))
+        return StorageKind::plainFolder;
+    throw std::invalid_argument("PELLORA_PHONESIM_STORAGE is \"" + chosen.toStdString() +
+                                "\"; it may be \"folding\" (the default) or \"plain\"");
+}
+
 struct Device::Impl {
     QString model;
     QTemporaryDir runtime;
+    // Declared after the runtime folder, so that it is stopped, and the storage unmounted, before
+    // anything removes that folder.
+    std::unique_ptr<StorageServer> storageServer;
     QString storage;
     quint16 port = 0;
     std::shared_ptr<DeviceContext> context;
@@ -71,6 +100,11 @@ struct Device::Impl {
     ~Impl() {
         if (listener >= 0 && !acceptor.joinable())
             ::close(listener);
+        if (storageServer && !storageServer->stop()) {
+            qWarning("phonesim: the storage stays mounted at %s; its runtime folder is left behind",
+                     qPrintable(runtime.filePath(QStringLiteral("sdcard"))));
+            runtime.setAutoRemove(false);
+        }
     }
 
     void listen() {
@@ -138,11 +172,23 @@ Device::Device(const DeviceOptions& options)
     if (!d->runtime.isValid())
         throw std::runtime_error("cannot create the device's runtime folder");
     d->model = options.model;
-    d->storage = options.storageFolder;
-    if (d->storage.isEmpty()) {
-        d->storage = d->runtime.filePath(QStringLiteral("storage"));
-        QDir().mkpath(d->storage);
+    QString folder = options.storageFolder;
+    if (folder.isEmpty()) {
+        folder = d->runtime.filePath(QStringLiteral("storage"));
+        QDir().mkpath(folder);
     }
+    if (!QFileInfo(folder).isDir())
+        throw std::runtime_error("storage folder does not exist: " + folder.toStdString());
+    if (options.storage == StorageKind::caseFolding) {
+        d->storage = d->runtime.filePath(QStringLiteral("sdcard"));
+        QDir().mkpath(d->storage);
+        d->storageServer = std::make_unique<StorageServer>(d->runtime.path().toStdString(),
+                                                           folder.toStdString(), d->storage.toStdString());
+    } else {
+        d->storage = folder;
+        d->storageServer = std::make_unique<StorageServer>(d->runtime.path().toStdString(), "", "");
+    }
+    announce(options.storage);
     d->wake = eventfd(0, EFD_CLOEXEC);
     d->port = options.port;
     d->listen();
@@ -206,6 +252,10 @@ void Device::reconnect() {
 
 void Device::setThrottle(qint64 bytesPerSecond) {
     d->context->setThrottle(bytesPerSecond);
+}
+
+void Device::cutShellAnswers(std::optional<qint64> afterBytes) {
+    d->context->setShellCut(afterBytes ? std::max<qint64>(*afterBytes, 0) : -1);
 }
 
 void Device::failPath(const QString& devicePath, const QString& message) {

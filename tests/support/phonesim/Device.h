@@ -4,8 +4,16 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace phonesim {
+
+// What the shared storage is on the host. A phone's ignores case (keeping each name's first
+// spelling) and refuses links: the case-folding storage is a FUSE mount over the folder that does
+// the same. The plain folder is for hosts without FUSE: case-sensitive, and it takes links.
+enum class StorageKind { caseFolding, plainFolder };
+// caseFolding, unless the environment says PELLORA_PHONESIM_STORAGE=plain.
+StorageKind defaultStorageKind();
 
 struct DeviceOptions {
     QString model = QStringLiteral("Pixel 7");
@@ -17,6 +25,7 @@ struct DeviceOptions {
     QMap<QString, QString> properties;
     // 0: any free loopback port.
     quint16 port = 0;
+    StorageKind storage = defaultStorageKind();
 };
 
 // A simulated Android phone on adb's TCP transport: `adb connect 127.0.0.1:PORT` reaches it.
@@ -32,6 +41,8 @@ public:
     quint16 port() const;
     QString serial() const; // "127.0.0.1:PORT"
     QString model() const;
+    // Where this host sees the storage as the phone has it (the mount, for the case-folding kind):
+    // tests set up and check files there.
     QString storagePath() const;
     // How `adb devices` lists the device while it is plugged in: device, unauthorized or offline.
     QString expectedState() const;
@@ -45,6 +56,9 @@ public:
     void reconnect();
     // Caps push and pull to this many bytes per second (0: no cap).
     void setThrottle(qint64 bytesPerSecond);
+    // Every shell answer from now on stops after this many bytes of standard output, without its
+    // exit status, as when the phone drops off mid-answer; none: answers run whole again.
+    void cutShellAnswers(std::optional<qint64> afterBytes);
     // Push to and pull from the path (or anything below it) fail with the message.
     void failPath(const QString& devicePath, const QString& message = QStringLiteral("Permission denied"));
 

@@ -28,6 +28,9 @@ public:
     void setOffline(bool on) { m_offline = on; }
     int64_t throttle() const { return m_throttle; }
     void setThrottle(int64_t bytesPerSecond) { m_throttle = bytesPerSecond; }
+    // How many bytes of standard output a shell answer gets before it stops; -1: all of them.
+    int64_t shellCut() const { return m_shellCut; }
+    void setShellCut(int64_t bytes) { m_shellCut = bytes; }
 
     // Transfers of the path, and of everything below it, fail with `message`.
     void failPath(std::string_view devicePath, std::string message);
@@ -40,6 +43,7 @@ private:
     std::atomic<bool> m_unauthorized = false;
     std::atomic<bool> m_offline = false;
     std::atomic<int64_t> m_throttle = 0;
+    std::atomic<int64_t> m_shellCut = -1;
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_failures;
 };

@@ -1,6 +1,7 @@
 #include "Sandbox.h"
 
 #include "AndroidIds.h"
+#include "ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,9 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace phonesim {
@@ -71,6 +74,13 @@ QByteArray accounts(bool groups) {
             text += QByteArray(a.name) + ":x:" + id + ':' + id + "::/:/system/bin/sh\n";
     }
     return text;
+}
+
+// The oldest child of a process (its first thread's, as bubblewrap has only one), or 0.
+pid_t firstChild(pid_t pid) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t child = 0;
+    return children >> child ? child : 0;
 }
 
 } // namespace
@@ -144,6 +154,20 @@ std::vector<std::string> Sandbox::command(const std::string& shellCommand, const
     if (!shellCommand.empty())
         argv.insert(argv.end(), {"-c", shellCommand});
     return argv;
+}
+
+void Sandbox::hangUp(ChildProcess& sandbox, std::chrono::milliseconds grace) {
+    // bwrap, then its init (pid 1 inside), then the shell (pid 2), the one a phone's daemon signals.
+    if (const pid_t init = sandbox.poll() < 0 ? firstChild(sandbox.pid()) : 0)
+        if (const pid_t shell = firstChild(init))
+            ::kill(shell, SIGHUP);
+    sandbox.closeStdin();
+    sandbox.closeStdout();
+    sandbox.closeStderr();
+    if (!sandbox.waitFor(grace)) {
+        sandbox.kill();
+        sandbox.wait();
+    }
 }
 
 } // namespace phonesim

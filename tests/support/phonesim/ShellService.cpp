@@ -55,10 +55,11 @@ std::string packet(uint8_t id, std::string_view data) {
 
 class Session {
 public:
-    Session(Stream& stream, ChildProcess& child, bool v2)
+    Session(Stream& stream, ChildProcess& child, bool v2, int64_t cutAfter)
         : m_stream(stream)
         , m_child(child)
-        , m_v2(v2) {}
+        , m_v2(v2)
+        , m_stdoutLeft(cutAfter) {}
 
     // Until the child's output has ended; false when the host went away first.
     bool pump() {
@@ -101,8 +102,15 @@ private:
             id == idStdout ? m_child.closeStdout() : m_child.closeStderr();
             return true;
         }
-        const std::string_view data(buffer.data(), size_t(n));
-        return m_stream.write(m_v2 ? packet(id, data) : std::string(data));
+        std::string_view data(buffer.data(), size_t(n));
+        const bool cut = id == idStdout && m_stdoutLeft >= 0 && int64_t(data.size()) >= m_stdoutLeft;
+        if (cut)
+            data = data.substr(0, size_t(m_stdoutLeft));
+        else if (id == idStdout && m_stdoutLeft >= 0)
+            m_stdoutLeft -= int64_t(data.size());
+        if (!data.empty() && !m_stream.write(m_v2 ? packet(id, data) : std::string(data)))
+            return false;
+        return !cut; // a cut answer ends as if the phone had gone
     }
 
     bool takeInput() {
@@ -130,11 +138,14 @@ private:
     }
 
     void feedStdin() {
-        if (m_child.stdinFd() < 0)
+        if (m_child.stdinFd() < 0) {
+            // Its input has ended (the child stopped reading, or the host closed it): drop the rest.
+            m_pendingStdin.clear();
             return;
+        }
         while (!m_pendingStdin.empty()) {
             const ssize_t n = ::write(m_child.stdinFd(), m_pendingStdin.data(), m_pendingStdin.size());
-            if (n < 0 && errno == EAGAIN)
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
                 return;
             if (n <= 0) {
                 m_pendingStdin.clear();
@@ -150,6 +161,7 @@ private:
     Stream& m_stream;
     ChildProcess& m_child;
     const bool m_v2;
+    int64_t m_stdoutLeft; // -1: no cut
     std::string m_packets;
     std::string m_pendingStdin;
     bool m_stdinEnds = false;
@@ -157,7 +169,7 @@ private:
 
 } // namespace
 
-void runShell(Stream& stream, const Sandbox& sandbox, std::string_view service) {
+void runShell(Stream& stream, const Sandbox& sandbox, std::string_view service, int64_t cutAfter) {
     const Request request = parse(service);
     ChildProcess child(sandbox.command(request.command, request.term),
                        request.v2 ? ChildProcess::Stderr::separate : ChildProcess::Stderr::intoStdout);
@@ -167,10 +179,9 @@ void runShell(Stream& stream, const Sandbox& sandbox, std::string_view service) 
                                 : message);
         return;
     }
-    Session session(stream, child, request.v2);
+    Session session(stream, child, request.v2, cutAfter);
     if (!session.pump() || !session.waitForExit()) {
-        child.kill();
-        child.wait();
+        Sandbox::hangUp(child);
         return;
     }
     if (request.v2)

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <deque>
+#include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace phonesim {
 
@@ -12,11 +14,94 @@ namespace {
 
 constexpr std::string_view aliases[] = {"/sdcard", "/storage/emulated/0", "/storage/self/primary"};
 
+// The names in a path; repeated slashes and "." are dropped.
+std::vector<std::string> pathParts(std::string_view path) {
+    std::vector<std::string> parts;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const auto part = path.substr(0, slash);
+        if (!part.empty() && part != ".")
+            parts.emplace_back(part);
+        if (slash == std::string_view::npos)
+            break;
+        path.remove_prefix(slash + 1);
+    }
+    return parts;
+}
+
+// realpath(3), but each name is looked up once, from the folder reached before it. realpath
+// looks every prefix up from the top again, and on the case-folding storage, which lets the
+// kernel cache no names, each of those lookups is a round trip to its server.
 std::optional<std::string> realPath(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (!::realpath(path.c_str(), buffer))
+    std::string absolute = path;
+    if (!path.starts_with('/')) {
+        char here[PATH_MAX];
+        if (!::getcwd(here, sizeof here))
+            return std::nullopt;
+        absolute = std::string(here) + '/' + path;
+    }
+    struct Folders {
+        std::vector<int> fds; // "/" first, then every folder reached
+        ~Folders() {
+            for (int fd : fds)
+                ::close(fd);
+        }
+        void back(size_t count) {
+            for (; count > 0 && fds.size() > 1; --count) {
+                ::close(fds.back());
+                fds.pop_back();
+            }
+        }
+    } folders;
+    folders.fds.push_back(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folders.fds.front() < 0)
         return std::nullopt;
-    return std::string(buffer);
+    std::vector<std::string> names; // one for each folder after "/", and the last entry
+    const auto parts = pathParts(absolute);
+    std::deque<std::string> todo(parts.begin(), parts.end());
+    int links = 0;
+    while (!todo.empty()) {
+        std::string name = std::move(todo.front());
+        todo.pop_front();
+        if (name == "..") {
+            if (!names.empty()) {
+                folders.back(1);
+                names.pop_back();
+            }
+            continue;
+        }
+        const int fd = ::openat(folders.fds.back(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return std::nullopt;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            folders.fds.push_back(fd);
+            names.push_back(std::move(name));
+            // Only a folder goes on, even to "." or "..".
+            if (!S_ISDIR(st.st_mode) && !todo.empty())
+                return std::nullopt;
+            continue;
+        }
+        char target[PATH_MAX];
+        const ssize_t n = ::readlinkat(fd, "", target, sizeof target);
+        ::close(fd);
+        if (n <= 0 || size_t(n) == sizeof target || ++links > 40)
+            return std::nullopt;
+        const std::string_view link(target, size_t(n));
+        if (link.starts_with('/')) {
+            folders.back(names.size());
+            names.clear();
+        }
+        const auto linkParts = pathParts(link);
+        todo.insert(todo.begin(), linkParts.begin(), linkParts.end());
+    }
+    std::string result;
+    for (const auto& name : names)
+        result += '/' + name;
+    return result.empty() ? std::string("/") : result;
 }
 
 std::string joined(std::string base, const std::vector<std::string>& parts, size_t from, size_t to) {
@@ -47,17 +132,7 @@ std::optional<std::vector<std::string>> StorageRoot::components(std::string_view
     }
     if (!matched)
         return std::nullopt;
-    std::vector<std::string> parts;
-    while (!rest.empty()) {
-        const auto slash = rest.find('/');
-        const auto part = rest.substr(0, slash);
-        if (!part.empty() && part != ".")
-            parts.emplace_back(part);
-        if (slash == std::string_view::npos)
-            break;
-        rest.remove_prefix(slash + 1);
-    }
-    return parts;
+    return pathParts(rest);
 }
 
 std::optional<std::string> StorageRoot::canonicalDevicePath(std::string_view devicePath) {
@@ -83,6 +158,10 @@ std::optional<StorageRoot::Split> StorageRoot::split(const std::vector<std::stri
         for (const auto& name : result.missing)
             if (name == "..")
                 return std::nullopt;
+        // There but not resolved: a link that leads nowhere, or to a place this host lacks.
+        struct stat st {};
+        if (!result.missing.empty() && ::lstat((*real + '/' + result.missing.front()).c_str(), &st) == 0)
+            return std::nullopt;
         return result;
     }
     return std::nullopt;

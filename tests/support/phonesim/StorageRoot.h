@@ -9,7 +9,7 @@ namespace phonesim {
 
 // The device's shared storage: a host folder that device paths (/sdcard/…, /storage/emulated/0/…)
 // map into. Every lookup resolves symlinks and ".." on the host and refuses whatever would end up
-// outside the folder.
+// outside the folder, or through a link that leads nowhere.
 class StorageRoot {
 public:
     explicit StorageRoot(const std::string& hostFolder);

@@ -12,7 +12,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace phonesim {
@@ -30,6 +32,7 @@ constexpr uint32_t OKAY = fourcc("OKAY"), FAIL = fourcc("FAIL"), QUIT = fourcc("
 
 constexpr size_t maxPathLength = 1024;
 constexpr size_t maxDataLength = 64 * 1024;
+constexpr size_t writeChunk = 1024 * 1024;
 
 uint32_t androidUid(uid_t uid) {
     return uid == geteuid() ? android::storageOwnerId : 65534;
@@ -56,6 +59,27 @@ void putStatV2(std::string& out, int error, const struct stat& st) {
     putU64(out, uint64_t(st.st_atim.tv_sec));
     putU64(out, uint64_t(st.st_mtim.tv_sec));
     putU64(out, uint64_t(st.st_ctim.tv_sec));
+}
+
+// A phone's daemon reads and writes as the shell's user. The sandbox maps that user to this
+// process's own, with no capabilities, so that is what this thread becomes: without the ones that
+// pass over a file's mode (the kernel keeps credentials per thread).
+void actAsTheShellUser() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return;
+    for (auto& set : data)
+        set.effective = 0;
+    ::syscall(SYS_capset, &header, data);
+}
+
+// The mode a pushed file gets, as a phone's daemon gives it: the owner's rights go to group and others.
+mode_t pushedMode(mode_t sent) {
+    mode_t mode = sent & 0777;
+    mode |= (mode >> 3) & 0070;
+    mode |= (mode >> 3) & 0007;
+    return mode;
 }
 
 class Session {
@@ -210,10 +234,11 @@ private:
         const std::string path = request.substr(0, comma);
         const mode_t mode = comma == std::string::npos
                                 ? 0644
-                                : mode_t(std::strtoul(request.c_str() + comma + 1, nullptr, 10));
+                                : mode_t(std::strtoul(request.c_str() + comma + 1, nullptr, 0));
 
         std::string error;
         int fd = -1;
+        bool created = false;
         std::string host;
         std::string linkTarget;
         if (auto message = m_device.failure(path)) {
@@ -222,16 +247,49 @@ private:
             int code = 0;
             if (auto prepared = m_device.storage().prepareFile(path, code)) {
                 host = *prepared;
-                if (!S_ISLNK(mode)) {
-                    fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+                // As on a phone, a file or link there goes first, and the new file is made afresh.
+                const auto removeFileThere = [&host] {
+                    struct stat st {};
+                    return ::lstat(host.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) &&
+                           ::unlink(host.c_str()) == 0;
+                };
+                if (S_ISLNK(mode)) {
+                    removeFileThere();
+                } else {
+                    const mode_t rights = pushedMode(mode);
+                    const auto create = [&] {
+                        return ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, rights);
+                    };
+                    fd = create();
+                    created = fd >= 0;
+                    if (fd < 0 && errno == EEXIST) {
+                        if (removeFileThere())
+                            fd = create();
+                        created = fd >= 0;
+                        // Still there: a folder, which then names the error, or a file in a folder
+                        // whose entries cannot change.
+                        if (fd < 0)
+                            fd = ::open(host.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                    }
                     if (fd < 0)
                         error = std::strerror(errno);
+                    else
+                        ::fchmod(fd, rights); // not narrowed by this process's umask
                 }
             } else {
                 error = std::strerror(code);
             }
         }
 
+        std::string pending;
+        pending.reserve(writeChunk + maxDataLength);
+        const auto writePending = [&] {
+            const bool ok = fd < 0 || pending.empty() ||
+                            moveAll([fd](const char* from, size_t n) { return ::write(fd, from, n); },
+                                    pending.data(), pending.size());
+            pending.clear();
+            return ok;
+        };
         bool done = false;
         uint32_t mtime = 0;
         while (!done) {
@@ -249,23 +307,28 @@ private:
             } else if (!fill(length)) {
                 break;
             } else {
-                if (fd >= 0 && error.empty() &&
-                    !moveAll([fd](const char* from, size_t n) { return ::write(fd, from, n); }, at(), length))
-                    error = std::strerror(errno);
+                if (fd >= 0 && error.empty())
+                    pending.append(at(), length);
                 if (S_ISLNK(mode))
                     linkTarget.append(at(), length);
                 m_pos += length;
-                if (!m_throttle.pace(m_stream, m_device.throttle(), length))
+                const int64_t rate = m_device.throttle();
+                // Whole megabytes at a time, but a throttled copy shows its progress on the phone.
+                if ((pending.size() >= writeChunk || rate > 0) && !writePending())
+                    error = std::strerror(errno);
+                if (!m_throttle.pace(m_stream, rate, length))
                     break;
             }
         }
 
-        if (fd >= 0)
-            ::close(fd);
-        if (done && error.empty() && S_ISLNK(mode)) {
-            ::unlink(host.c_str());
-            if (::symlink(linkTarget.c_str(), host.c_str()) != 0)
-                error = std::strerror(errno);
+        if (done && error.empty() && !writePending())
+            error = std::strerror(errno);
+        // Data the storage keeps back reaches the disk on close, and can fail there.
+        if (fd >= 0 && ::close(fd) != 0 && done && error.empty())
+            error = std::strerror(errno);
+        if (done && error.empty() && S_ISLNK(mode) && ::symlink(linkTarget.c_str(), host.c_str()) != 0) {
+            fail(std::string("symlink failed: ") + std::strerror(errno));
+            return true;
         }
         if (done && error.empty()) {
             const timespec times[2] = {{time_t(mtime), 0}, {time_t(mtime), 0}};
@@ -275,7 +338,7 @@ private:
             return true;
         }
         // Like a phone, leave no half-written file behind.
-        if (fd >= 0)
+        if (created)
             ::unlink(host.c_str());
         if (!done)
             return false;
@@ -353,6 +416,7 @@ private:
 } // namespace
 
 void runSync(Stream& stream, const DeviceContext& device) {
+    actAsTheShellUser();
     Session(stream, device).run();
 }
 

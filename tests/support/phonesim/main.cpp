@@ -1,4 +1,4 @@
-// pellora-phonesim: one simulated phone for the demo, served until SIGINT or SIGTERM.
+// pellora-phonesim: one simulated phone for the demo, served until SIGINT, SIGTERM, SIGHUP or SIGQUIT.
 #include "Device.h"
 
 #include <QCommandLineParser>
@@ -12,9 +12,11 @@ int main(int argc, char** argv) {
     // Blocked before any thread starts, so that every thread leaves them to sigwait below.
     sigset_t stop;
     sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&stop, s);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    // As a phone's adb daemon: a write to a child that stopped reading fails, and nothing more.
+    std::signal(SIGPIPE, SIG_IGN);
 
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
@@ -28,15 +30,20 @@ int main(int argc, char** argv) {
                                    QStringLiteral("name"), QStringLiteral("Pixel 7"));
     const QCommandLineOption size(QStringLiteral("storage-bytes"), QStringLiteral("Storage size df reports."),
                                   QStringLiteral("bytes"), QStringLiteral("128000000000"));
-    parser.addOptions({port, storage, model, size});
+    const QCommandLineOption plain(QStringLiteral("plain-storage"),
+                                   QStringLiteral("Serve the folder as it is, where FUSE is not available: "
+                                                  "case-sensitive, and it takes links."));
+    parser.addOptions({port, storage, model, size, plain});
     parser.process(app);
 
-    phonesim::DeviceOptions options;
-    options.port = quint16(parser.value(port).toUInt());
-    options.storageFolder = parser.value(storage);
-    options.model = parser.value(model);
-    options.storageBytes = parser.value(size).toLongLong();
     try {
+        phonesim::DeviceOptions options;
+        options.port = quint16(parser.value(port).toUInt());
+        options.storageFolder = parser.value(storage);
+        options.model = parser.value(model);
+        options.storageBytes = parser.value(size).toLongLong();
+        if (parser.isSet(plain))
+            options.storage = phonesim::StorageKind::plainFolder;
         phonesim::Device device(options);
         std::printf("%s\n", qPrintable(device.serial()));
         std::fflush(stdout);

@@ -1,0 +1,243 @@
+// Copies that never destroy what they would replace. adb writes to a hidden name (".pellora-…",
+// which neither pane lists) in the destination's folder; when adb fails it removes its own
+// partial file, and only a copy that adb completed is moved onto the destination, by a rename in
+// the same folder: a local rename, or one `mv -f` through the phone's shell.
+//
+// A folder merges into a folder of the same name. Its copy is written whole into a hidden sibling
+// first; on success the sibling's entries are moved into the destination level by level: an entry
+// the destination lacks is renamed over whole, a file replaces its namesake by one rename, and a
+// folder that both hold is merged the same way. Renames are atomic, so every file the destination
+// held before is at every moment its old version or its new one, never gone or partial, and what
+// the destination holds beyond the copy stays. On failure the hidden sibling is removed.
+#include "ADB/ADBClient.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString phoneMoveConfirmation = QStringLiteral("pellora-moved");
+
+QString lastComponent(const QString& path) {
+    return path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// A fresh hidden name in the folder of `path`.
+QString stagingPath(const QString& path) {
+    const QString folder = path.first(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return folder + QStringLiteral(".pellora-") +
+           QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, QLatin1Char('0'));
+}
+
+QString quotedName(const QString& path) {
+    return QChar(0x201C) + lastComponent(path) + QChar(0x201D);
+}
+
+QString fileOntoFolderMessage(const QString& destination) {
+    return ADBClient::kindClashMessage(destination, ADBClient::ItemKind::file);
+}
+
+QString folderOntoFileMessage(const QString& destination) {
+    return ADBClient::kindClashMessage(destination, ADBClient::ItemKind::folder);
+}
+
+// adb names the hidden path in its messages; the user knows the destination.
+ADBError naming(const ADBError& error, const QString& staged, const QString& destination) {
+    if (error.kind() != ADBError::Kind::executionFailed)
+        return error;
+    return ADBError::executionFailed(QString(error.message()).replace(staged, destination));
+}
+
+// ---- The local side ---------------------------------------------------------------------------
+
+fs::path localPath(const QString& path) {
+    return fs::path(QFile::encodeName(path).toStdString());
+}
+
+[[noreturn]] void failPlacing(const QString& shownPath, const std::error_code& error) {
+    throw ADBError::executionFailed(
+        QStringLiteral("Could not move the copy onto %1: %2")
+            .arg(QChar(0x201C) + shownPath + QChar(0x201D), QString::fromLocal8Bit(error.message())));
+}
+
+void refuseLocalKindClash(const QString& destination, ADBClient::ItemKind kind) {
+    std::error_code error;
+    const fs::file_status existing = fs::status(localPath(destination), error);
+    if (kind == ADBClient::ItemKind::file && fs::is_directory(existing))
+        throw ADBError::executionFailed(fileOntoFolderMessage(destination));
+    if (kind == ADBClient::ItemKind::folder && fs::exists(existing) && !fs::is_directory(existing))
+        throw ADBError::executionFailed(folderOntoFileMessage(destination));
+}
+
+// `shownPath`: the folder as the user knows it, for messages.
+void mergeLocalFolder(const fs::path& from, const fs::path& to, const QString& shownPath) {
+    std::error_code error;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(from, error), end; !error && it != end; it.increment(error))
+        entries.push_back(it->path());
+    if (error)
+        failPlacing(shownPath, error);
+    for (const fs::path& entry : entries) {
+        const fs::path target = to / entry.filename();
+        const QString shownEntry = shownPath + QLatin1Char('/') + QFile::decodeName(entry.filename().c_str());
+        if (fs::is_directory(fs::symlink_status(entry, error)) && fs::is_directory(target, error)) {
+            mergeLocalFolder(entry, target, shownEntry);
+            continue;
+        }
+        fs::rename(entry, target, error);
+        if (error)
+            failPlacing(shownEntry, error);
+    }
+    fs::remove(from, error); // emptied
+}
+
+void placeLocally(const QString& staged, const QString& destination) {
+    const fs::path from = localPath(staged);
+    const fs::path to = localPath(destination);
+    std::error_code error;
+    const bool isFolder = fs::is_directory(fs::symlink_status(from, error));
+    const fs::file_status existing = fs::status(to, error);
+    if (!isFolder && fs::is_directory(existing))
+        throw ADBError::executionFailed(fileOntoFolderMessage(destination));
+    if (isFolder && fs::exists(fs::symlink_status(to, error))) {
+        if (!fs::is_directory(existing))
+            throw ADBError::executionFailed(folderOntoFileMessage(destination));
+        mergeLocalFolder(from, to, lastComponent(destination));
+        return;
+    }
+    fs::rename(from, to, error);
+    if (error)
+        failPlacing(lastComponent(destination), error);
+}
+
+void removeLocally(const QString& staged) {
+    std::error_code ignored;
+    fs::remove_all(localPath(staged), ignored);
+}
+
+// adb skips what is neither a file nor a folder and still reports success. Returns whether the
+// source is a folder.
+bool refuseSpecialFile(const QString& source) {
+    std::error_code error;
+    const fs::file_status status = fs::status(localPath(source), error);
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+        throw ADBError::executionFailed(
+            QStringLiteral("Cannot copy %1: it is a pipe, socket or device, not a file or folder.")
+                .arg(quotedName(source)));
+    return fs::is_directory(status);
+}
+
+// ---- The phone side ---------------------------------------------------------------------------
+
+// The merge of the top of this file in the phone's shell: pellora_merge FROM TO. One mv per
+// folder level rather than per file (find hands it the names in batches the system accepts);
+// the function's arguments are its own, so the recursion leaves them intact.
+const QString phoneMergeFunction = QStringLiteral(
+    "pellora_merge() { for e in \"$1\"/* \"$1\"/.[!.]* \"$1\"/..?*; do t=\"$2/${e##*/}\"; "
+    "if [ -d \"$e\" ] && [ ! -L \"$e\" ] && [ -d \"$t\" ]; then pellora_merge \"$e\" \"$t\" || return 1; fi; "
+    "done; find \"$1\" -mindepth 1 -maxdepth 1 -exec sh -c 'mv -f \"$@\" \"$0\"' \"$2\" {} + && rmdir "
+    "\"$1\"; "
+    "}; ");
+
+// Prints the confirmation only when the copy is in place; removes the hidden copy in every case.
+QString phoneMoveCommand(const QString& staged, const QString& destination, bool isFolder) {
+    // %1 the hidden copy, %2 the destination, %3 why a copy of this kind cannot go there.
+    const QString placing =
+        isFolder
+            ? phoneMergeFunction + QStringLiteral("if [ -d %2 ]; then pellora_merge %1 %2 && ok=1; "
+                                                  "elif [ -e %2 ] || [ -L %2 ]; then printf '%s\\n' %3 >&2; ")
+            : QStringLiteral("if [ -d %2 ]; then printf '%s\\n' %3 >&2; ");
+    const QString command =
+        QStringLiteral("ok=0; ") + placing +
+        QStringLiteral("elif mv -f %1 %2; then ok=1; fi; rm -rf %1; [ $ok = 1 ] && echo ") +
+        phoneMoveConfirmation;
+    return command.arg(ADBClient::shellQuote(staged), ADBClient::shellQuote(destination),
+                       ADBClient::shellQuote(ADBClient::kindClashMessage(
+                           destination, isFolder ? ADBClient::ItemKind::folder : ADBClient::ItemKind::file)));
+}
+
+void moveIntoPlaceOnPhone(const QString& serial, const QString& staged, const QString& destination,
+                          bool isFolder) {
+    const auto adb = ADBClient::resolveADBPath();
+    if (!adb)
+        throw ADBError::adbNotFound();
+    // Part of the copy, which has no time-out either.
+    const QString output = ADBClient::runProcess(*adb,
+                                                 {QStringLiteral("-s"), serial, QStringLiteral("shell"),
+                                                  phoneMoveCommand(staged, destination, isFolder)},
+                                                 ADBClient::augmentedEnvironment());
+    // A phone that drops off mid-command leaves adb's status at 0: only the confirmation counts.
+    const QString said = ADBClient::trimWhitespaceAndNewlines(output);
+    if (said == phoneMoveConfirmation)
+        return;
+    throw ADBError::executionFailed(
+        !said.isEmpty() ? said
+                        : QStringLiteral("The phone did not confirm that the copy was moved onto %1.")
+                              .arg(quotedName(destination)));
+}
+
+// Best effort: a phone that is gone keeps what adb had completed until then.
+void removeFromPhone(const QString& serial, const QString& staged) {
+    try {
+        ADBClient::runADB({QStringLiteral("-s"), serial, QStringLiteral("shell"),
+                           QStringLiteral("rm -rf ") + ADBClient::shellQuote(staged)});
+    } catch (const ADBError&) {
+    }
+}
+
+} // namespace
+
+QString ADBClient::kindClashMessage(const QString& destination, ItemKind copied) {
+    return (copied == ItemKind::file ? QStringLiteral("Cannot replace the folder %1 with a file.")
+                                     : QStringLiteral("Cannot replace the file %1 with a folder."))
+        .arg(quotedName(destination));
+}
+
+void ADBClient::pull(const QString& serial, const QString& remotePath, const QString& localPath,
+                     qint64 expectedBytes, const ProgressCallback& onProgress, ItemKind kind) {
+    requireEncodablePath(remotePath);
+    refuseLocalKindClash(localPath, kind);
+    const QString staged = stagingPath(localPath);
+    try {
+        // Progress measures the copy itself, not an older file under the final name.
+        runTransfer({QStringLiteral("-s"), serial, QStringLiteral("pull"), remotePath, staged}, expectedBytes,
+                    staged, onProgress);
+        placeLocally(staged, localPath);
+    } catch (const ADBError& error) {
+        removeLocally(staged);
+        throw naming(error, staged, localPath);
+    } catch (...) {
+        removeLocally(staged);
+        throw;
+    }
+}
+
+void ADBClient::push(const QString& serial, const QString& localPath, const QString& remotePath,
+                     qint64 expectedBytes, const ProgressCallback& onProgress, bool mayReplace) {
+    requireEncodablePath(remotePath);
+    const bool isFolder = refuseSpecialFile(localPath);
+    if (!mayReplace) {
+        // A folder goes into the containing folder, so that one made there since the listing
+        // takes the copy in instead of nesting it.
+        const QString target = isFolder && lastComponent(localPath) == lastComponent(remotePath)
+                                   ? adbDestination(remotePath, true)
+                                   : remotePath;
+        runTransfer({QStringLiteral("-s"), serial, QStringLiteral("push"), localPath, target}, expectedBytes,
+                    std::nullopt, onProgress);
+        return;
+    }
+    const QString staged = stagingPath(remotePath);
+    try {
+        runTransfer({QStringLiteral("-s"), serial, QStringLiteral("push"), localPath, staged}, expectedBytes,
+                    std::nullopt, onProgress);
+        moveIntoPlaceOnPhone(serial, staged, remotePath, isFolder);
+    } catch (const ADBError& error) {
+        removeFromPhone(serial, staged);
+        throw naming(error, staged, remotePath);
+    }
+}
