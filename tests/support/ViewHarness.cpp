@@ -29,11 +29,6 @@ ViewHarness::ViewHarness(QSize windowSize)
 
 ViewHarness::~ViewHarness() {
     m_root.reset();
-    // Qt Quick keeps the images of destroyed items in its pixmap cache, and their textures in the
-    // scene graph, until the process ends, after the scene graph is gone, so they would be lost at
-    // exit: let the window drop them while it still can.
-    m_window->releaseResources();
-    m_window->grabWindow();
     m_window.reset();
 }
 

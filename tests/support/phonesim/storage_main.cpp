@@ -140,11 +140,13 @@ int main(int argc, char** argv) {
         fuse_session_new(&args, &phonesim::CaseFoldingFs::operations(), sizeof(fuse_lowlevel_ops), &*fs);
     if (!session) {
         say("error: cannot start a FUSE session");
+        fuse_opt_free_args(&args);
         return 1;
     }
     if (fuse_session_mount(session, mountPoint.c_str()) != 0) {
         say("error: cannot mount " + mountPoint + " (is /dev/fuse there, and may this user mount?)");
         fuse_session_destroy(session);
+        fuse_opt_free_args(&args);
         return 1;
     }
 
@@ -175,6 +177,10 @@ int main(int argc, char** argv) {
     if (!ended)
         std::_Exit(0);
     loop.join();
+    // Unmounted already; this lets the session go of its mount point and closes its descriptor.
+    fuse_session_unmount(session);
     fuse_session_destroy(session);
+    // The session took apart the arguments into a list of its own, which is ours to free.
+    fuse_opt_free_args(&args);
     return 0;
 }
