@@ -1,4 +1,5 @@
 #include "Models/AppState.h"
+#include "Models/BackgroundWork.h"
 
 #include "Models/CancellationToken.h"
 
@@ -68,7 +69,6 @@ PELLORA_SETTER(const std::optional<QString>&, androidBrowseError, setAndroidBrow
 PELLORA_SETTER(const QString&, androidCurrentPath, setAndroidCurrentPath)
 PELLORA_SETTER(const std::optional<QUuid>&, selectedShortcutID, setSelectedShortcutID)
 PELLORA_SETTER(const QStringList&, androidPathSegments, setAndroidPathSegments)
-PELLORA_SETTER(const QList<FileItem>&, androidItems, setAndroidItems)
 PELLORA_SETTER(const QSet<QUuid>&, androidSelectedIDs, setAndroidSelectedIDs)
 PELLORA_SETTER(const QString&, androidSearchText, setAndroidSearchText)
 PELLORA_SETTER(AndroidSearchScope, androidSearchScope, setAndroidSearchScope)
@@ -79,7 +79,6 @@ PELLORA_SETTER(PaneViewMode, androidViewMode, setAndroidViewMode)
 PELLORA_SETTER(PaneViewMode, macViewMode, setMacViewMode)
 PELLORA_SETTER(BrowserSide, focusedBrowserSide, setFocusedBrowserSide)
 PELLORA_SETTER(const QString&, macPath, setMacPath)
-PELLORA_SETTER(const QList<FileItem>&, macItems, setMacItems)
 PELLORA_SETTER(const QSet<QUuid>&, macSelectedIDs, setMacSelectedIDs)
 PELLORA_SETTER(bool, isLoadingMac, setIsLoadingMac)
 PELLORA_SETTER(const std::optional<QString>&, macBrowseError, setMacBrowseError)
@@ -88,6 +87,21 @@ PELLORA_SETTER(const QString&, remainingLabel, setRemainingLabel)
 PELLORA_SETTER(const QString&, macAvailableLabel, setMacAvailableLabel)
 
 #undef PELLORA_SETTER
+
+// A pane's listing is replaced whole, after every copy of a queue: the listing it replaces is
+// taken apart on the bridge pool, not on the GUI thread.
+#define PELLORA_LISTING_SETTER(field, Setter)                                                               \
+    void AppState::Setter(const QList<FileItem>& value) {                                                  \
+        QList<FileItem> replaced = m_##field;                                                              \
+        if (assign(m_##field, value))                                                                      \
+            Q_EMIT field##Changed();                                                                       \
+        releaseInBackground(std::move(replaced));                                                          \
+    }
+
+PELLORA_LISTING_SETTER(androidItems, setAndroidItems)
+PELLORA_LISTING_SETTER(macItems, setMacItems)
+
+#undef PELLORA_LISTING_SETTER
 
 void AppState::setQueue(const QList<QueueItem>& value) {
     if (m_queue == value)

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -38,8 +39,20 @@ QCoro::Task<Outcome<Value>> inBackground(Function function) {
     Outcome<Value> outcome;
     try {
         outcome.value = co_await future;
+        // The future keeps a copy of its own until the watcher behind the wait is deleted later on
+        // this thread; taken out now, what the work made is not taken apart there.
+        if constexpr (!std::is_same_v<Value, std::monostate>)
+            [[maybe_unused]] const Value stored = future.takeResult();
     } catch (...) {
         outcome.error = std::current_exception();
     }
     co_return outcome;
+}
+
+// Lets go of a list, a long one on the bridge pool: taking apart a listing of many thousand
+// entries costs the thread that lets go of it last about a millisecond, more than handing it on.
+template <typename T> void releaseInBackground(QList<T> list) {
+    constexpr qsizetype longList = 1'000;
+    if (list.size() >= longList)
+        bridgePool().start([list = std::move(list)] {});
 }

@@ -29,10 +29,13 @@ QCoro::Task<> AppState::browseMac(QString path) {
     QPointer<AppState> self(this);
 
     auto listing = inBackground([resolved] { return MacFileClient::listDirectory(resolved); });
-    const auto items = co_await listing;
+    auto items = co_await listing;
     // A newer listing of the pane decides what it shows, whichever ends last.
-    if (!self || request != m_macListingRequests)
+    if (!self || request != m_macListingRequests) {
+        if (items.value)
+            releaseInBackground(std::move(*items.value));
         co_return;
+    }
 
     if (items.value) {
         setMacItems(*items.value);
@@ -82,9 +85,12 @@ QCoro::Task<> AppState::browseAndroid(QString path) {
 
     auto listing =
         inBackground([serial, normalized] { return ADBClient::listDirectory(serial, normalized); });
-    const auto items = co_await listing;
-    if (!self || request != m_androidListingRequests)
+    auto items = co_await listing;
+    if (!self || request != m_androidListingRequests) {
+        if (items.value)
+            releaseInBackground(std::move(*items.value));
         co_return;
+    }
 
     if (items.value) {
         setAndroidItems(*items.value);
