@@ -216,6 +216,39 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("isdir.txt")});
     }
 
+    // The phone's storage ignores case: two local spellings of one name are one phone file.
+    void twoSpellingsOfOneNameMeetInOnePhoneFile() {
+        phonesim::AdbFixture fixture;
+        if (phonesim::defaultStorageKind() != phonesim::StorageKind::caseFolding)
+            QSKIP("the storage is a plain folder in this run (PELLORA_PHONESIM_STORAGE=plain)");
+        phonesim::Device& phone = fixture.addDevice();
+        const QString store = phone.storagePath();
+        TreeFiles::write(store + QStringLiteral("/Docs/photo.jpg"), "old");
+        QVERIFY(fixture.connect(phone));
+        QTemporaryDir local;
+        TreeFiles::write(local.filePath(QStringLiteral("Photo.JPG")), "upper");
+        TreeFiles::write(local.filePath(QStringLiteral("photo.jpg")), "lower");
+
+        auto state = AppState::designPreview();
+        QCoro::waitFor(state->refreshDevice(false));
+        QCoro::waitFor(state->browseMac(local.path()));
+        QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Docs")));
+        state->selectAllVisible(BrowserSide::mac);
+        QCoro::waitFor(state->transferMacToAndroid());
+
+        QCOMPARE(state->queue().size(), 2);
+        const QueueItem& kept = state->queue().at(0);
+        QCOMPARE(kept.status, QueueItemStatus::completed());
+        QCOMPARE(state->queue().at(1).status,
+                 QueueItemStatus::failed(QStringLiteral("Another selected item is also named ") + kept.name));
+        const QStringList entries =
+            QDir(store + QStringLiteral("/Docs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(TreeFiles::read(store + QStringLiteral("/Docs/") + entries.first()),
+                 TreeFiles::read(local.filePath(kept.name)));
+        QCOMPARE(itemNames(state->androidItems()), entries);
+    }
+
     void failedCopiesLeaveTheRestRunning() {
         phonesim::AdbFixture fixture;
         phonesim::Device& phone = fixture.addDevice();
