@@ -259,6 +259,29 @@ private Q_SLOTS:
         check();
     }
 
+    // A refresh that finds the phone gone empties the pane; a listing still running then changes nothing.
+    void aFailedRefreshOutlastsTheListingBeforeIt() {
+        ScriptADB adb(ScriptADB::connectedPhone(
+            "  devices) printf 'List of devices attached\\n'; [ -e \"$here/unplugged\" ] || "
+            "printf 'R58M123\\tdevice\\n' ;;\n" +
+            slowAndQuickFolders));
+        QByteArray big = "total 8\n-rw-rw---- 1 u0 everybody 1 2024-01-05 13:45 big\n";
+        adb.writeFile(QStringLiteral("big.txt"), big);
+        auto state = AppState::designPreview();
+        finish(state->refreshDevice(false));
+        QVERIFY(state->device().isConnected);
+
+        auto listing = state->browseAndroid(QStringLiteral("/sdcard/Big"));
+        QTRY_VERIFY(!adb.calls().filter(QStringLiteral("/sdcard/Big/")).isEmpty());
+        adb.touch(QStringLiteral("unplugged"));
+        finish(state->refreshDevice(false));
+        QVERIFY(!state->device().isConnected);
+        adb.touch(QStringLiteral("release"));
+        finish(std::move(listing));
+        QCOMPARE(state->androidItems(), QList<FileItem>());
+        QVERIFY(!state->isLoadingAndroid());
+    }
+
     void openPhoneFileUsesThePreviewCache() {
         ScriptADB adb(ScriptADB::connectedPhone("  *' pull '*) echo \"copy $(date +%N)\" > \"$5\" ;;"));
         auto state = AppState::designPreview();
