@@ -1,7 +1,7 @@
 // The C++ side the views read: theme colours, the list models and the state's QML face.
+#include "ADB/ADBClient.h"
 #include "Theme/AppTheme.h"
 #include "Views/FileListModel.h"
-#include "ADB/ADBClient.h"
 #include "Views/QueueListModel.h"
 #include "Views/ViewState.h"
 #include "support/ViewHarness.h"
