@@ -368,6 +368,46 @@ private Q_SLOTS:
                      {u"doc.bin"_s, TreeFiles::checksums(QFileInfo(source).path()).value(u"doc.bin"_s)}}));
     }
 
+    // A folder pushed to a name that its phone folder's listing did not show lands on that name
+    // whatever has happened there since: adb would nest it in a folder made meanwhile, and spill
+    // its contents into the receiving folder when that one is gone.
+    void folderPushedToANameTheListingDidNotShow_data() {
+        QTest::addColumn<QString>("since");
+        QTest::addColumn<QString>("message"); // empty: the copy lands
+        QTest::newRow("the receiving folder is gone") << u"gone"_s << QString();
+        QTest::newRow("a folder of that name was made") << u"folder"_s << QString();
+        QTest::newRow("a file of that name was made")
+            << u"file"_s << u"Cannot replace the file \u201cAlbum\u201d with a folder."_s;
+    }
+    void folderPushedToANameTheListingDidNotShow() {
+        QFETCH(QString, since);
+        QFETCH(QString, message);
+        QTemporaryDir local;
+        TreeFiles::write(local.filePath(u"Album/a.jpg"_s), "a");
+        TreeFiles::write(local.filePath(u"Album/Trip/b.jpg"_s), "b");
+        const QString receiving = phonePath(u"Since-"_s + since);
+        QMap<QString, QByteArray> expected;
+        if (since == u"folder"_s) {
+            TreeFiles::write(receiving + u"/Album/a.jpg"_s, "older a");
+            TreeFiles::write(receiving + u"/Album/only-here.txt"_s, "kept");
+            expected.insert(u"Album/only-here.txt"_s, "kept");
+        } else if (since == u"file"_s) {
+            TreeFiles::write(receiving + u"/Album"_s, "a file");
+        }
+        if (message.isEmpty()) {
+            expected.insert(u"Album/a.jpg"_s, "a");
+            expected.insert(u"Album/Trip/b.jpg"_s, "b");
+        } else {
+            expected.insert(u"Album"_s, "a file");
+        }
+        const auto error = thrownError([&] {
+            ADBClient::push(serial(), local.filePath(u"Album"_s), u"/sdcard/Since-"_s + since + u"/Album"_s,
+                            0, {}, false);
+        });
+        QCOMPARE(error, message.isEmpty() ? std::nullopt : std::optional(ADBError::executionFailed(message)));
+        QCOMPARE(TreeFiles::contents(receiving), expected);
+    }
+
     // A copy may be the first adb command and start the server: its notices are not the reason.
     void copyThatStartsTheServer() {
         QTemporaryDir home;

@@ -181,6 +181,13 @@ void moveIntoPlaceOnPhone(const QString& serial, const QString& staged, const QS
                               .arg(quotedName(destination)));
 }
 
+bool existsOnPhone(const QString& serial, const QString& path) {
+    const QString quoted = ADBClient::shellQuote(path);
+    const QString answer = ADBClient::runShell(
+        serial, {QStringLiteral("if [ -e %1 ] || [ -L %1 ]; then echo present; fi").arg(quoted)});
+    return ADBClient::trimWhitespaceAndNewlines(answer) == QLatin1String("present");
+}
+
 // Best effort: a phone that is gone keeps what adb had completed until then.
 void removeFromPhone(const QString& serial, const QString& staged) {
     try {
@@ -221,14 +228,11 @@ void ADBClient::push(const QString& serial, const QString& localPath, const QStr
                      qint64 expectedBytes, const ProgressCallback& onProgress, bool mayReplace) {
     requireEncodablePath(remotePath);
     const bool isFolder = refuseSpecialFile(localPath);
-    if (!mayReplace) {
-        // A folder goes into the containing folder, so that one made there since the listing
-        // takes the copy in instead of nesting it.
-        const QString target = isFolder && lastComponent(localPath) == lastComponent(remotePath)
-                                   ? adbDestination(remotePath, true)
-                                   : remotePath;
-        runTransfer({QStringLiteral("-s"), serial, QStringLiteral("push"), localPath, target}, expectedBytes,
-                    std::nullopt, onProgress);
+    // adb nests a folder pushed onto a folder, and spills its contents into the folder it was to go
+    // into when that one is gone, so a folder goes straight to its name only while nothing is there.
+    if (!mayReplace && !(isFolder && existsOnPhone(serial, remotePath))) {
+        runTransfer({QStringLiteral("-s"), serial, QStringLiteral("push"), localPath, remotePath},
+                    expectedBytes, std::nullopt, onProgress);
         return;
     }
     const QString staged = stagingPath(remotePath);
