@@ -408,6 +408,45 @@ private Q_SLOTS:
         QCOMPARE(TreeFiles::contents(receiving), expected);
     }
 
+    // The phone's storage does not tell case apart: a folder whose files would meet in one phone
+    // file is refused before anything is written; folders that meet merge.
+    void folderWithNamesThatDifferOnlyInCase_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("message"); // empty: the copy lands
+        QTest::newRow("two files")
+            << QStringList{u"a.txt"_s, u"A.txt"_s, u"b.txt"_s}
+            << u"Cannot copy \u201cAlbum\u201d: \u201cA.txt\u201d and \u201ca.txt\u201d "
+               "differ only in case, and the phone keeps one file for both."_s;
+        QTest::newRow("deep inside") << QStringList{u"Trip/x.jpg"_s, u"trip/X.jpg"_s}
+                                     << u"Cannot copy \u201cAlbum\u201d: \u201cTrip/x.jpg\u201d and "
+                                        "\u201ctrip/X.jpg\u201d differ only in case, and the phone keeps one "
+                                        "file for both."_s;
+        QTest::newRow("folders only") << QStringList{u"Trip/x.jpg"_s, u"trip/y.jpg"_s} << QString();
+    }
+    void folderWithNamesThatDifferOnlyInCase() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, message);
+        QTemporaryDir local;
+        for (const QString& file : files)
+            TreeFiles::write(local.filePath(u"Album/"_s + file), file.toUtf8());
+        const QString receiving =
+            u"Case-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        QDir().mkpath(phonePath(receiving));
+        const auto error = thrownError([&] {
+            ADBClient::push(serial(), local.filePath(u"Album"_s), u"/sdcard/"_s + receiving + u"/Album"_s, 0);
+        });
+        QCOMPARE(error, message.isEmpty() ? std::nullopt : std::optional(ADBError::executionFailed(message)));
+        QMap<QString, QByteArray> arrived;
+        const auto tree = TreeFiles::contents(phonePath(receiving));
+        for (auto it = tree.cbegin(); it != tree.cend(); ++it)
+            arrived.insert(it.key().toLower(), it.value());
+        QMap<QString, QByteArray> expected;
+        if (message.isEmpty())
+            for (const QString& file : files)
+                expected.insert((u"Album/"_s + file).toLower(), file.toUtf8());
+        QCOMPARE(arrived, expected);
+    }
+
     // A copy may be the first adb command and start the server: its notices are not the reason.
     void copyThatStartsTheServer() {
         QTemporaryDir home;
