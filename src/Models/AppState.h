@@ -248,6 +248,8 @@ private:
     QCoro::Task<> enqueueTransfers(BrowserSide source);
     // The phone pane's listing of `folder` by name without regard to case, when it is known.
     std::optional<QHash<QString, FileItem>> receivingPhoneListing(const QString& folder) const;
+    // The destinations of the copies running or waiting now, all of which run before a new batch.
+    QSet<QString> queuedDestinations() const;
     QCoro::Task<> processTransferQueue();
     std::optional<QUuid> claimNextWaitingTransfer();
     QCoro::Task<> runTransferChild(QUuid id);
