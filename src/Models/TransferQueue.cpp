@@ -57,12 +57,20 @@ std::optional<QHash<QString, FileItem>> AppState::receivingPhoneListing(const QS
     return byName;
 }
 
+QList<const AppState*>& AppState::liveStates() {
+    static QList<const AppState*> states;
+    return states;
+}
+
 QSet<QString> AppState::queuedDestinations() const {
-    QSet<QString> keys = m_destinationsBeingWritten;
-    m_queueIndex.findWaitingFromEnd(m_queue.size(), [&](qsizetype row) {
-        keys.insert(destinationKey(m_queue.at(row)));
-        return false; // visits every waiting entry
-    });
+    QSet<QString> keys;
+    for (const AppState* state : liveStates()) {
+        keys += state->m_destinationsBeingWritten;
+        state->m_queueIndex.findWaitingFromEnd(state->m_queue.size(), [&](qsizetype row) {
+            keys.insert(destinationKey(state->m_queue.at(row)));
+            return false; // visits every waiting entry
+        });
+    }
     return keys;
 }
 
