@@ -83,6 +83,19 @@ private Q_SLOTS:
         QTest::newRow("link with an arrow in its own name")
             << u"lrwxrwxrwx 1 root root 2 2024-01-05 13:45 a->b -> c"_s
             << entry(false, 2, u"2024-01-05"_s, u"13:45"_s, u"a->b"_s);
+        // A link's size is its target's length in bytes: the arrow before that many is the one.
+        QTest::newRow("link with the arrow and blanks in its own name")
+            << u"lrwxrwxrwx 1 root root 1 2024-01-05 13:45 a -> b -> c"_s
+            << entry(false, 1, u"2024-01-05"_s, u"13:45"_s, u"a -> b"_s);
+        QTest::newRow("link whose target holds an arrow")
+            << u"lrwxrwxrwx 1 root root 6 2024-01-05 13:45 a -> b -> c"_s
+            << entry(false, 6, u"2024-01-05"_s, u"13:45"_s, u"a"_s);
+        QTest::newRow("link to a name in another script")
+            << u"lrwxrwxrwx 1 root root 8 2024-01-05 13:45 ф -> ф -> 📁éф"_s
+            << entry(false, 8, u"2024-01-05"_s, u"13:45"_s, u"ф -> ф"_s);
+        QTest::newRow("link whose size does not match its target")
+            << u"lrwxrwxrwx 1 root root 99 2024-01-05 13:45 a -> b -> c"_s
+            << entry(false, 99, u"2024-01-05"_s, u"13:45"_s, u"a"_s);
         QTest::newRow("file with an arrow in its name")
             << u"-rw-r--r-- 1 root root 2 2024-01-05 13:45 plan -> draft"_s
             << entry(false, 2, u"2024-01-05"_s, u"13:45"_s, u"plan -> draft"_s);

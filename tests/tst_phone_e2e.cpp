@@ -301,6 +301,30 @@ private Q_SLOTS:
         QVERIFY(QDir(local.path()).isEmpty());
     }
 
+    // toybox prints a link as "name -> target"; either side may hold an arrow of its own.
+    void linksWithArrowsInTheirNames() {
+        AdbFixture adb;
+        // Shared storage refuses links: they are made before the phone starts.
+        QTemporaryDir storage;
+        const QString folder = storage.filePath(u"Links/"_s);
+        TreeFiles::write(folder + u"c"_s, "c");
+        TreeFiles::write(folder + u"y -> z"_s, "yz");
+        QVERIFY(QFile::link(u"c"_s, folder + u"a -> b"_s));
+        QVERIFY(QFile::link(u"y -> z"_s, folder + u"x"_s));
+        DeviceOptions options;
+        options.storageFolder = storage.path();
+        Device& device = adb.addDevice(options);
+        QVERIFY(adb.connect(device));
+
+        const QList<FileItem> items = ADBClient::listDirectory(device.serial(), u"/sdcard/Links"_s);
+        QCOMPARE(
+            entries(items),
+            (QList<Entry>{
+                {u"a -> b"_s, false, 1}, {u"c"_s, false, 1}, {u"x"_s, false, 6}, {u"y -> z"_s, false, 2}}));
+        for (const FileItem& item : items)
+            QCOMPARE(item.path, u"/sdcard/Links/"_s + item.name);
+    }
+
     void tenThousandEntries() {
         AdbFixture adb;
         Device& device = adb.addDevice();

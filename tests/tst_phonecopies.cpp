@@ -368,6 +368,85 @@ private Q_SLOTS:
                      {u"doc.bin"_s, TreeFiles::checksums(QFileInfo(source).path()).value(u"doc.bin"_s)}}));
     }
 
+    // A folder pushed to a name that its phone folder's listing did not show lands on that name
+    // whatever has happened there since: adb would nest it in a folder made meanwhile, and spill
+    // its contents into the receiving folder when that one is gone.
+    void folderPushedToANameTheListingDidNotShow_data() {
+        QTest::addColumn<QString>("since");
+        QTest::addColumn<QString>("message"); // empty: the copy lands
+        QTest::newRow("the receiving folder is gone") << u"gone"_s << QString();
+        QTest::newRow("a folder of that name was made") << u"folder"_s << QString();
+        QTest::newRow("a file of that name was made")
+            << u"file"_s << u"Cannot replace the file \u201cAlbum\u201d with a folder."_s;
+    }
+    void folderPushedToANameTheListingDidNotShow() {
+        QFETCH(QString, since);
+        QFETCH(QString, message);
+        QTemporaryDir local;
+        TreeFiles::write(local.filePath(u"Album/a.jpg"_s), "a");
+        TreeFiles::write(local.filePath(u"Album/Trip/b.jpg"_s), "b");
+        const QString receiving = phonePath(u"Since-"_s + since);
+        QMap<QString, QByteArray> expected;
+        if (since == u"folder"_s) {
+            TreeFiles::write(receiving + u"/Album/a.jpg"_s, "older a");
+            TreeFiles::write(receiving + u"/Album/only-here.txt"_s, "kept");
+            expected.insert(u"Album/only-here.txt"_s, "kept");
+        } else if (since == u"file"_s) {
+            TreeFiles::write(receiving + u"/Album"_s, "a file");
+        }
+        if (message.isEmpty()) {
+            expected.insert(u"Album/a.jpg"_s, "a");
+            expected.insert(u"Album/Trip/b.jpg"_s, "b");
+        } else {
+            expected.insert(u"Album"_s, "a file");
+        }
+        const auto error = thrownError([&] {
+            ADBClient::push(serial(), local.filePath(u"Album"_s), u"/sdcard/Since-"_s + since + u"/Album"_s,
+                            0, {}, false);
+        });
+        QCOMPARE(error, message.isEmpty() ? std::nullopt : std::optional(ADBError::executionFailed(message)));
+        QCOMPARE(TreeFiles::contents(receiving), expected);
+    }
+
+    // The phone's storage does not tell case apart: a folder whose files would meet in one phone
+    // file is refused before anything is written; folders that meet merge.
+    void folderWithNamesThatDifferOnlyInCase_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("message"); // empty: the copy lands
+        QTest::newRow("two files")
+            << QStringList{u"a.txt"_s, u"A.txt"_s, u"b.txt"_s}
+            << u"Cannot copy \u201cAlbum\u201d: \u201cA.txt\u201d and \u201ca.txt\u201d "
+               "differ only in case, and the phone keeps one file for both."_s;
+        QTest::newRow("deep inside") << QStringList{u"Trip/x.jpg"_s, u"trip/X.jpg"_s}
+                                     << u"Cannot copy \u201cAlbum\u201d: \u201cTrip/x.jpg\u201d and "
+                                        "\u201ctrip/X.jpg\u201d differ only in case, and the phone keeps one "
+                                        "file for both."_s;
+        QTest::newRow("folders only") << QStringList{u"Trip/x.jpg"_s, u"trip/y.jpg"_s} << QString();
+    }
+    void folderWithNamesThatDifferOnlyInCase() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, message);
+        QTemporaryDir local;
+        for (const QString& file : files)
+            TreeFiles::write(local.filePath(u"Album/"_s + file), file.toUtf8());
+        const QString receiving =
+            u"Case-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        QDir().mkpath(phonePath(receiving));
+        const auto error = thrownError([&] {
+            ADBClient::push(serial(), local.filePath(u"Album"_s), u"/sdcard/"_s + receiving + u"/Album"_s, 0);
+        });
+        QCOMPARE(error, message.isEmpty() ? std::nullopt : std::optional(ADBError::executionFailed(message)));
+        QMap<QString, QByteArray> arrived;
+        const auto tree = TreeFiles::contents(phonePath(receiving));
+        for (auto it = tree.cbegin(); it != tree.cend(); ++it)
+            arrived.insert(it.key().toLower(), it.value());
+        QMap<QString, QByteArray> expected;
+        if (message.isEmpty())
+            for (const QString& file : files)
+                expected.insert((u"Album/"_s + file).toLower(), file.toUtf8());
+        QCOMPARE(arrived, expected);
+    }
+
     // A copy may be the first adb command and start the server: its notices are not the reason.
     void copyThatStartsTheServer() {
         QTemporaryDir home;

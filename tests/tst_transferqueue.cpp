@@ -414,6 +414,47 @@ private Q_SLOTS:
         QCOMPARE(TreeFiles::contents(adb.filePath(u"phone"_s)).keys().filter(u".pellora-"_s), QStringList());
     }
 
+    // Another window's copy to the same new phone name may be writing it: this one is staged, so
+    // neither writes into the other and the name ends up holding one whole file.
+    void aSecondWindowPushingTheSameNewNameIsStaged() {
+        ScriptADB adb(ScriptADB::connectedPhone(
+            "  *' push '*) while [ ! -e \"$here/release\" ]; do sleep 0.05; done\n"
+            "    cp -R \"$4\" \"$here/phone${5#/sdcard}\" ;;\n"
+            "  *' shell '*) sh -c \"$(printf '%s' \"$4\" | sed \"s#/sdcard#$here/phone#g\")\" ;;"));
+        QVERIFY(QDir().mkpath(adb.filePath(u"phone/DCIM"_s)));
+        QTemporaryDir first;
+        QTemporaryDir second;
+        TreeFiles::write(first.filePath(u"new.bin"_s), "from the first window");
+        TreeFiles::write(second.filePath(u"new.bin"_s), "from the second window");
+        const auto window = [](const QTemporaryDir& mac) {
+            auto state = AppState::designPreview();
+            state->setDevice({u"R58M123"_s, u"Pixel 7"_s, true, 0, 0});
+            state->setAndroidCurrentPath(u"/sdcard/DCIM"_s);
+            QCoro::waitFor(state->browseMac(mac.path()));
+            state->selectAllVisible(BrowserSide::mac);
+            return state;
+        };
+        auto a = window(first);
+        auto b = window(second);
+        auto copyA = a->transferMacToAndroid();
+        QTRY_COMPARE(adb.calls().filter(u" push "_s).size(), 1);
+        auto copyB = b->transferMacToAndroid();
+        QTRY_COMPARE(adb.calls().filter(u" push "_s).size(), 2);
+        adb.touch(u"release"_s);
+        QCoro::waitFor(std::move(copyA));
+        QCoro::waitFor(std::move(copyB));
+
+        const QStringList pushes = adb.calls().filter(u" push "_s);
+        QVERIFY(pushes.at(0).endsWith(u" /sdcard/DCIM/new.bin"_s));
+        QVERIFY(pushes.at(1).contains(u" /sdcard/DCIM/.pellora-"_s));
+        QCOMPARE(a->queue().at(0).status, QueueItemStatus::completed());
+        QCOMPARE(b->queue().at(0).status, QueueItemStatus::completed());
+        // Whichever ends last wins, as with any repeat copy; nothing is left beside it.
+        const QMap<QString, QByteArray> landed = TreeFiles::contents(adb.filePath(u"phone/DCIM"_s));
+        QCOMPARE(landed.keys(), QStringList{u"new.bin"_s});
+        QVERIFY(landed.first() == "from the first window" || landed.first() == "from the second window");
+    }
+
     void destroyedStateLetsRunningCopiesFinish() {
         auto f = std::make_unique<QueueFixture>(QStringList{QStringLiteral("x"), QStringLiteral("y")});
         const QCoro::Task<> queued = f->state->transferAndroidToMac();

@@ -1,4 +1,5 @@
 // The C++ side the views read: theme colours, the list models and the state's QML face.
+#include "ADB/ADBClient.h"
 #include "Theme/AppTheme.h"
 #include "Views/FileListModel.h"
 #include "Views/QueueListModel.h"
@@ -240,6 +241,19 @@ private Q_SLOTS:
         QVERIFY(!model.setItemAt(0, done));
         QVERIFY(!model.setItemAt(2, done));
         QCOMPARE(changedRows(changed), QList<int>{1});
+    }
+
+    // A phone name that is not text is shown in the route as the pane shows it.
+    void queueRoutesShowUndecodableNamesAsThePaneDoes() {
+        QueueListModel model;
+        QueueItem odd = entry(QStringLiteral("caf\uFFFD.txt"));
+        odd.sourcePath = ADBClient::decodePhoneText("/sdcard/caf\xe9.txt");
+        odd.destinationPath = QStringLiteral("/home/u/caf\uFFFD.txt");
+        model.setItems({odd});
+        QCOMPARE(model.index(0).data(QueueListModel::SourcePathRole).toString(),
+                 QStringLiteral("/sdcard/caf\uFFFD.txt"));
+        QCOMPARE(model.index(0).data(QueueListModel::DestinationPathRole).toString(),
+                 QStringLiteral("/home/u/caf\uFFFD.txt"));
     }
 
     void viewStateMirrorsTheState() {

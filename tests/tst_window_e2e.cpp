@@ -216,6 +216,39 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("isdir.txt")});
     }
 
+    // The phone's storage ignores case: two local spellings of one name are one phone file.
+    void twoSpellingsOfOneNameMeetInOnePhoneFile() {
+        phonesim::AdbFixture fixture;
+        if (phonesim::defaultStorageKind() != phonesim::StorageKind::caseFolding)
+            QSKIP("the storage is a plain folder in this run (PELLORA_PHONESIM_STORAGE=plain)");
+        phonesim::Device& phone = fixture.addDevice();
+        const QString store = phone.storagePath();
+        TreeFiles::write(store + QStringLiteral("/Docs/photo.jpg"), "old");
+        QVERIFY(fixture.connect(phone));
+        QTemporaryDir local;
+        TreeFiles::write(local.filePath(QStringLiteral("Photo.JPG")), "upper");
+        TreeFiles::write(local.filePath(QStringLiteral("photo.jpg")), "lower");
+
+        auto state = AppState::designPreview();
+        QCoro::waitFor(state->refreshDevice(false));
+        QCoro::waitFor(state->browseMac(local.path()));
+        QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Docs")));
+        state->selectAllVisible(BrowserSide::mac);
+        QCoro::waitFor(state->transferMacToAndroid());
+
+        QCOMPARE(state->queue().size(), 2);
+        const QueueItem& kept = state->queue().at(0);
+        QCOMPARE(kept.status, QueueItemStatus::completed());
+        QCOMPARE(state->queue().at(1).status,
+                 QueueItemStatus::failed(QStringLiteral("Another selected item is also named ") + kept.name));
+        const QStringList entries =
+            QDir(store + QStringLiteral("/Docs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(TreeFiles::read(store + QStringLiteral("/Docs/") + entries.first()),
+                 TreeFiles::read(local.filePath(kept.name)));
+        QCOMPARE(itemNames(state->androidItems()), entries);
+    }
+
     void failedCopiesLeaveTheRestRunning() {
         phonesim::AdbFixture fixture;
         phonesim::Device& phone = fixture.addDevice();
@@ -311,6 +344,59 @@ private Q_SLOTS:
             {QStringLiteral("a.txt "), "a and a blank"},
             {QStringLiteral("caf\uFFFD.txt"), "a real replacement character"}};
         QCOMPARE(TreeFiles::contents(local.path()), expected);
+    }
+
+    // A push that waits behind another copy to the same place finds that copy's result there,
+    // though the listing it was queued from did not show it: it replaces it as any repeat copy
+    // does, so a cut keeps the earlier copy and a file never lands inside the earlier folder.
+    void aPushQueuedBehindAnotherToTheSamePlace_data() {
+        QTest::addColumn<bool>("firstIsFolder");
+        QTest::addColumn<QString>("message"); // of the second copy; empty: it is cut mid-way
+        QTest::newRow("file after file, cut") << false << QString();
+        QTest::newRow("file after folder")
+            << true << QStringLiteral("Cannot replace the folder \u201csame\u201d with a file.");
+    }
+    void aPushQueuedBehindAnotherToTheSamePlace() {
+        QFETCH(bool, firstIsFolder);
+        QFETCH(QString, message);
+        phonesim::AdbFixture fixture;
+        phonesim::Device& phone = fixture.addDevice();
+        const QString inbox = phone.storagePath() + QStringLiteral("/Inbox");
+        QVERIFY(QDir().mkpath(inbox));
+        QVERIFY(fixture.connect(phone));
+        QTemporaryDir first;
+        QTemporaryDir second;
+        TreeFiles::write(
+            first.filePath(firstIsFolder ? QStringLiteral("same/inside.bin") : QStringLiteral("same")),
+            TreeFiles::randomBytes(3'000'000));
+        TreeFiles::write(second.filePath(QStringLiteral("same")), TreeFiles::randomBytes(3'000'000));
+
+        auto state = AppState::designPreview();
+        QCoro::waitFor(state->refreshDevice(false));
+        QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/Inbox")));
+        phone.setThrottle(1'000'000); // the first copy runs for seconds
+        QCoro::waitFor(state->browseMac(first.path()));
+        state->selectAllVisible(BrowserSide::mac);
+        auto one = state->transferMacToAndroid();
+        QCOMPARE(state->activeTransferCount(), 1);
+        QCoro::waitFor(state->browseMac(second.path())); // the phone listing is still the empty one
+        state->selectAllVisible(BrowserSide::mac);
+        auto two = state->transferMacToAndroid();
+        QCOMPARE(state->queue().first().status, QueueItemStatus::waiting());
+        if (message.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(state->queue().first().status.isTransferring() &&
+                                         state->queue().first().status.fraction > 0.2,
+                                     20000);
+            phone.disconnect();
+        }
+        QCoro::waitFor(std::move(one));
+        QCoro::waitFor(std::move(two));
+        QCOMPARE(state->queue().last().status, QueueItemStatus::completed());
+        const QueueItemStatus refused = state->queue().first().status;
+        QCOMPARE(refused.kind, QueueItemStatus::Case::failed);
+        if (!message.isEmpty())
+            QCOMPARE(refused.message, message);
+        QTRY_COMPARE(TreeFiles::checksums(inbox), TreeFiles::checksums(first.path()));
     }
 };
 

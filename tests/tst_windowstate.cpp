@@ -6,6 +6,7 @@
 #include "Platform/Dialogs.h"
 #include "support/ItemFields.h"
 #include "support/ScriptADB.h"
+#include "support/TreeFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -259,6 +260,29 @@ private Q_SLOTS:
         check();
     }
 
+    // A refresh that finds the phone gone empties the pane; a listing still running then changes nothing.
+    void aFailedRefreshOutlastsTheListingBeforeIt() {
+        ScriptADB adb(ScriptADB::connectedPhone(
+            "  devices) printf 'List of devices attached\\n'; [ -e \"$here/unplugged\" ] || "
+            "printf 'R58M123\\tdevice\\n' ;;\n" +
+            slowAndQuickFolders));
+        QByteArray big = "total 8\n-rw-rw---- 1 u0 everybody 1 2024-01-05 13:45 big\n";
+        adb.writeFile(QStringLiteral("big.txt"), big);
+        auto state = AppState::designPreview();
+        finish(state->refreshDevice(false));
+        QVERIFY(state->device().isConnected);
+
+        auto listing = state->browseAndroid(QStringLiteral("/sdcard/Big"));
+        QTRY_VERIFY(!adb.calls().filter(QStringLiteral("/sdcard/Big/")).isEmpty());
+        adb.touch(QStringLiteral("unplugged"));
+        finish(state->refreshDevice(false));
+        QVERIFY(!state->device().isConnected);
+        adb.touch(QStringLiteral("release"));
+        finish(std::move(listing));
+        QCOMPARE(state->androidItems(), QList<FileItem>());
+        QVERIFY(!state->isLoadingAndroid());
+    }
+
     void openPhoneFileUsesThePreviewCache() {
         ScriptADB adb(ScriptADB::connectedPhone("  *' pull '*) echo \"copy $(date +%N)\" > \"$5\" ;;"));
         auto state = AppState::designPreview();
@@ -298,6 +322,24 @@ private Q_SLOTS:
                  std::optional(QStringLiteral("Connect an Android device to open files.")));
     }
 
+    // Opening a file never replaces the copy of another that was opened before.
+    void filesWhosePathsFlattenAlikeKeepTheirCopies() {
+        ScriptADB adb(ScriptADB::connectedPhone("  *' pull '*) printf '%s' \"$4\" > \"$5\" ;;"));
+        auto state = AppState::designPreview();
+        state->setDevice({QStringLiteral("R58M123"), QString(), true, 0, 0});
+        QStringList copies;
+        for (const QString& path :
+             {QStringLiteral("/sdcard/Trip_2024/c.jpg"), QStringLiteral("/sdcard/Trip/2024/c.jpg")}) {
+            finish(state->openAndroidFile(
+                {QUuid::createUuid(), QStringLiteral("c.jpg"), path, false, 3, std::nullopt, std::nullopt}));
+            QVERIFY(!state->androidBrowseError());
+            copies.append(AppState::previewCacheFolder() + QLatin1Char('/') +
+                          AppState::previewFolderName(path) + QStringLiteral("/c.jpg"));
+        }
+        QCOMPARE(TreeFiles::read(copies[0]), QByteArray("/sdcard/Trip_2024/c.jpg"));
+        QCOMPARE(TreeFiles::read(copies[1]), QByteArray("/sdcard/Trip/2024/c.jpg"));
+    }
+
     void previewFolderNames_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
@@ -309,6 +351,9 @@ private Q_SLOTS:
                                       << "root";
         QTest::newRow("dots inside stay") << "/sdcard/../x"
                                           << "sdcard_.._x";
+        // The file's own name is the name of the copy too, so its "_" cannot stand for another path.
+        QTest::newRow("underscore in the file's name") << "/sdcard/a/b_c.txt"
+                                                       << "sdcard_a_b_c.txt";
     }
     void previewFolderNames() {
         QFETCH(QString, path);
@@ -316,8 +361,9 @@ private Q_SLOTS:
         QCOMPARE(AppState::previewFolderName(path), expected);
     }
 
-    // A name longer than the file system takes keeps one folder per phone path all the same.
-    void longPreviewFolderNames_data() {
+    // A name that could stand for another phone path, or longer than the file system takes, keeps
+    // one folder per phone path all the same.
+    void previewFolderNamesWithADigest_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("prefix"); // empty: the name is the flattened path itself
         const QString cyrillic = QStringLiteral("\u0416").repeated(150); // 300 bytes
@@ -326,8 +372,11 @@ private Q_SLOTS:
         QTest::newRow("non-Latin, cut between characters")
             << QStringLiteral("/sdcard/") + cyrillic + QStringLiteral("/a.jpg")
             << QStringLiteral("sdcard_") + cyrillic.left(115);
+        // Flattened, "/sdcard/a/b/c.txt" reads the same.
+        QTest::newRow("underscore in a folder's name") << "/sdcard/a_b/c.txt"
+                                                       << "sdcard_a_b_c.txt";
     }
-    void longPreviewFolderNames() {
+    void previewFolderNamesWithADigest() {
         QFETCH(QString, path);
         QFETCH(QString, prefix);
         const QString name = AppState::previewFolderName(path);

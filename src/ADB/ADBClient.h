@@ -134,9 +134,9 @@ void pull(const QString& serial, const QString& remotePath, const QString& local
           const ProgressCallback& onProgress = {}, ItemKind kind = ItemKind::file);
 // Why a copy of `copied` cannot land on `destination`, where an item of the other kind is.
 QString kindClashMessage(const QString& destination, ItemKind copied);
-// `mayReplace` false: the phone folder's listing had nothing of that name, so the copy goes
+// `mayReplace` false: the phone folder's listing had nothing of that name, so a file goes
 // straight to its final name and costs no further adb command; a failure then loses nothing,
-// as adb removes only its own partial file.
+// as adb removes only its own partial file. A folder asks the phone first, in one command.
 void push(const QString& serial, const QString& localPath, const QString& remotePath, qint64 expectedBytes,
           const ProgressCallback& onProgress = {}, bool mayReplace = true);
 // adb runs on a pseudo-terminal: it prints progress only to a terminal. No time-out.

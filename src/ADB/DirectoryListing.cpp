@@ -94,6 +94,35 @@ struct LineView {
     QStringView name;
 };
 
+// The bytes the character ending at `end` takes in the phone's output, and its length here.
+std::pair<qint64, qsizetype> lastCharacterBytes(QStringView text, qsizetype end) {
+    const char16_t c = text[end - 1].unicode();
+    if (QChar::isLowSurrogate(c) && end >= 2 && QChar::isHighSurrogate(text[end - 2].unicode()))
+        return {4, 2};
+    if (c < 0x80 || QChar::isSurrogate(c)) // a lone surrogate stands for one undecodable byte
+        return {1, 1};
+    return {c < 0x800 ? 2 : 3, 1};
+}
+
+// Where " -> target" begins in a link's name column. A link's size is the length of its target in
+// bytes, which tells the arrow before the target from arrows in the name or in the target; without
+// it, the first arrow.
+qsizetype linkArrow(QStringView column, std::optional<qint64> targetBytes) {
+    const QLatin1String arrow(" -> ");
+    if (targetBytes && *targetBytes >= 0) {
+        qsizetype end = column.size();
+        qint64 bytes = 0;
+        while (bytes < *targetBytes && end > 0) {
+            const auto [more, length] = lastCharacterBytes(column, end);
+            bytes += more;
+            end -= length;
+        }
+        if (bytes == *targetBytes && end >= arrow.size() && column.first(end).endsWith(arrow))
+            return end - arrow.size();
+    }
+    return column.indexOf(arrow);
+}
+
 std::optional<LineView> readLine(QStringView line) {
     if (line.size() < 11)
         return std::nullopt;
@@ -123,7 +152,7 @@ std::optional<LineView> readLine(QStringView line) {
     entry.name = line.sliced(nameStart);
     // Only a link carries " -> target"; a file may have those characters in its own name.
     if (line.front() == u'l') {
-        const qsizetype arrow = entry.name.indexOf(QLatin1String(" -> "));
+        const qsizetype arrow = linkArrow(entry.name, entry.size);
         if (arrow >= 0)
             entry.name.truncate(arrow);
     }

@@ -12,6 +12,7 @@
 #include "ADB/ADBClient.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <filesystem>
@@ -132,6 +133,36 @@ bool refuseSpecialFile(const QString& source) {
     return fs::is_directory(status);
 }
 
+// The phone's shared storage does not tell case apart: two files of a folder copy whose paths
+// differ only in case would be one file there, the other lost without a word. Folders that
+// differ so merge, which loses nothing by itself, so only files are compared.
+void refuseCaseTwins(const QString& folder) {
+    const fs::path root = localPath(folder);
+    const std::string& rootText = root.native();
+    QHash<QString, QString> byFoldedPath;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        if (it->is_directory(error))
+            continue;
+        const std::string& path = it->path().native();
+        const QString relative = ADBClient::decodePhoneText(QByteArrayView(path).sliced(rootText.size() + 1));
+        const QString folded = relative.toCaseFolded();
+        const auto twin = byFoldedPath.constFind(folded);
+        if (twin == byFoldedPath.cend()) {
+            byFoldedPath.insert(folded, relative);
+            continue;
+        }
+        const auto quoted = [](const QString& name) -> QString {
+            return QChar(0x201C) + ADBClient::displayText(name) + QChar(0x201D);
+        };
+        throw ADBError::executionFailed(
+            QStringLiteral("Cannot copy %1: %2 and %3 differ only in case, and the phone keeps one file for "
+                           "both.")
+                .arg(quotedName(folder), quoted(std::min(*twin, relative)),
+                     quoted(std::max(*twin, relative))));
+    }
+}
+
 // ---- The phone side ---------------------------------------------------------------------------
 
 // The merge of the top of this file in the phone's shell: pellora_merge FROM TO. One mv per
@@ -181,6 +212,13 @@ void moveIntoPlaceOnPhone(const QString& serial, const QString& staged, const QS
                               .arg(quotedName(destination)));
 }
 
+bool existsOnPhone(const QString& serial, const QString& path) {
+    const QString quoted = ADBClient::shellQuote(path);
+    const QString answer = ADBClient::runShell(
+        serial, {QStringLiteral("if [ -e %1 ] || [ -L %1 ]; then echo present; fi").arg(quoted)});
+    return ADBClient::trimWhitespaceAndNewlines(answer) == QLatin1String("present");
+}
+
 // Best effort: a phone that is gone keeps what adb had completed until then.
 void removeFromPhone(const QString& serial, const QString& staged) {
     try {
@@ -221,14 +259,13 @@ void ADBClient::push(const QString& serial, const QString& localPath, const QStr
                      qint64 expectedBytes, const ProgressCallback& onProgress, bool mayReplace) {
     requireEncodablePath(remotePath);
     const bool isFolder = refuseSpecialFile(localPath);
-    if (!mayReplace) {
-        // A folder goes into the containing folder, so that one made there since the listing
-        // takes the copy in instead of nesting it.
-        const QString target = isFolder && lastComponent(localPath) == lastComponent(remotePath)
-                                   ? adbDestination(remotePath, true)
-                                   : remotePath;
-        runTransfer({QStringLiteral("-s"), serial, QStringLiteral("push"), localPath, target}, expectedBytes,
-                    std::nullopt, onProgress);
+    if (isFolder)
+        refuseCaseTwins(localPath);
+    // adb nests a folder pushed onto a folder, and spills its contents into the folder it was to go
+    // into when that one is gone, so a folder goes straight to its name only while nothing is there.
+    if (!mayReplace && !(isFolder && existsOnPhone(serial, remotePath))) {
+        runTransfer({QStringLiteral("-s"), serial, QStringLiteral("push"), localPath, remotePath},
+                    expectedBytes, std::nullopt, onProgress);
         return;
     }
     const QString staged = stagingPath(remotePath);

@@ -32,9 +32,11 @@ AppState::AppState(InitialValues initial, QObject* parent)
     , m_macAvailableLabel(std::move(initial.macAvailableLabel))
     , m_shortcuts(std::move(initial.shortcuts)) {
     m_queueIndex.rebuild(m_queue);
+    liveStates().append(this);
 }
 
 AppState::~AppState() {
+    liveStates().removeOne(this);
     // A pending search must never outlive its window's state.
     if (m_androidSearchTask)
         m_androidSearchTask->cancel();

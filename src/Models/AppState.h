@@ -248,6 +248,11 @@ private:
     QCoro::Task<> enqueueTransfers(BrowserSide source);
     // The phone pane's listing of `folder` by name without regard to case, when it is known.
     std::optional<QHash<QString, FileItem>> receivingPhoneListing(const QString& folder) const;
+    // The destinations of the copies running or waiting now in every window: those of this window
+    // run before a new batch, and those of another may be writing at the same time.
+    QSet<QString> queuedDestinations() const;
+    // Every window's state, so that one queue can see what the others write. GUI thread only.
+    static QList<const AppState*>& liveStates();
     QCoro::Task<> processTransferQueue();
     std::optional<QUuid> claimNextWaitingTransfer();
     QCoro::Task<> runTransferChild(QUuid id);

@@ -119,10 +119,14 @@ QString AppState::previewFolderName(const QString& phonePath) {
     // With every "/" gone the name is one path component; "." and ".." would still climb.
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return QStringLiteral("root");
-    if (QFile::encodeName(name).size() <= maxFileNameBytes)
+    // "_" stands for "/" here, so an "_" of a folder's own would give two phone paths one folder
+    // ("/sdcard/a_b/c.jpg" and "/sdcard/a/b/c.jpg"), and opening one would replace the other's copy.
+    const bool mayStandForAnotherPath =
+        QStringView(phonePath).first(std::max<qsizetype>(phonePath.lastIndexOf(u'/'), 0)).contains(u'_');
+    if (!mayStandForAnotherPath && QFile::encodeName(name).size() <= maxFileNameBytes)
         return name;
-    // Too long for one name of the file system: a prefix, and a digest of the whole path that keeps
-    // one folder per phone path.
+    // Such a name, or one too long for the file system, is a prefix and a digest of the whole path,
+    // which keeps one folder per phone path.
     const QString digest = QString::fromLatin1(
         QCryptographicHash::hash(phonePath.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
     const qsizetype room = maxFileNameBytes - 1 - digest.size();

@@ -35,7 +35,10 @@ QCoro::Task<> AppState::refreshDevice(bool showSpinner) {
     } else {
         setDevice(AndroidDevice::disconnectedPlaceholder());
         setDeviceStatusMessage(errorDescription(fetched.error));
+        // Whatever a listing still running brings is of a phone that is gone.
+        ++m_androidListingRequests;
         setAndroidItems({});
+        setIsLoadingAndroid(false);
         if (isBridgeError(fetched.error))
             setAndroidBrowseError(std::nullopt);
     }

@@ -57,6 +57,23 @@ std::optional<QHash<QString, FileItem>> AppState::receivingPhoneListing(const QS
     return byName;
 }
 
+QList<const AppState*>& AppState::liveStates() {
+    static QList<const AppState*> states;
+    return states;
+}
+
+QSet<QString> AppState::queuedDestinations() const {
+    QSet<QString> keys;
+    for (const AppState* state : liveStates()) {
+        keys += state->m_destinationsBeingWritten;
+        state->m_queueIndex.findWaitingFromEnd(state->m_queue.size(), [&](qsizetype row) {
+            keys.insert(destinationKey(state->m_queue.at(row)));
+            return false; // visits every waiting entry
+        });
+    }
+    return keys;
+}
+
 QCoro::Task<> AppState::transferAndroidToMac() {
     return enqueueTransfers(BrowserSide::android);
 }
@@ -85,6 +102,9 @@ QCoro::Task<> AppState::enqueueTransfers(BrowserSide source) {
     const TransferDirection direction =
         fromPhone ? TransferDirection::androidToMac : TransferDirection::macToAndroid;
     const auto phoneListing = fromPhone ? std::nullopt : receivingPhoneListing(destinationFolder);
+    // A copy queued earlier to the same place will have written it by the time this one runs,
+    // though the listing cannot show it yet.
+    const QSet<QString> queued = phoneListing ? queuedDestinations() : QSet<QString>();
     // Destinations taken by earlier items of this batch, with the name of the item that took it.
     QHash<QString, QString> taken;
     QList<QueueItem> batch;
@@ -103,7 +123,7 @@ QCoro::Task<> AppState::enqueueTransfers(BrowserSide source) {
         if (phoneListing) {
             const auto found = phoneListing->constFind(phoneNameKey(item.name));
             existing = found == phoneListing->cend() ? nullptr : &*found;
-            entry.destinationMayExist = existing != nullptr;
+            entry.destinationMayExist = existing != nullptr || queued.contains(key);
         }
         if (!staysInsideFolder(item.name))
             entry.status =

@@ -1,5 +1,7 @@
 #include "Views/QueueListModel.h"
 
+#include "ADB/ADBClient.h"
+
 #include <QHash>
 
 QueueListModel::QueueListModel(QObject* parent)
@@ -21,10 +23,11 @@ QVariant QueueListModel::data(const QModelIndex& index, int role) const {
         return item.name;
     case IsDirectoryRole:
         return item.isDirectory;
+    // A phone name that is not text keeps its bytes in the paths; the row shows what the pane shows.
     case SourcePathRole:
-        return item.sourcePath;
+        return ADBClient::displayText(item.sourcePath);
     case DestinationPathRole:
-        return item.destinationPath;
+        return ADBClient::displayText(item.destinationPath);
     case StatusKindRole:
         return static_cast<int>(item.status.kind);
     case FractionRole:
