@@ -176,6 +176,47 @@ private Q_SLOTS:
         QCOMPARE(items, expected);
     }
 
+    // A name that is not UTF-8 is listed with a replacement character, keeps its bytes in its path,
+    // and nothing is done with it that would reach the file whose name really holds U+FFFD.
+    void namesThatAreNotUtf8AreListedButNeverStandForAnother() {
+        const QString folder = makeFolder(QStringLiteral("odd"), {});
+        const QByteArray oddFolder = QFile::encodeName(folder) + "/caf\xe9";
+        QCOMPARE(::mkdir(oddFolder.constData(), 0755), 0);
+        const QByteArray inside = oddFolder + "/inside.txt";
+        const int fd = ::open(inside.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/caf\uFFFD")));
+
+        const QList<FileItem> items = MacFileClient::listDirectory(folder);
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0].name, QStringLiteral("caf\uFFFD"));
+        QCOMPARE(items[1].name, QStringLiteral("caf\uFFFD"));
+        const auto odd = std::find_if(items.cbegin(), items.cend(),
+                                      [](const FileItem& item) { return item.path.back().isLowSurrogate(); });
+        QVERIFY(odd != items.cend());
+
+        const QString refusal =
+            QStringLiteral("The name \u201Ccaf\uFFFD\u201D is not valid UTF-8 text, so it cannot be copied or opened.");
+        try {
+            MacFileClient::listDirectory(odd->path);
+            QFAIL("listed the other folder");
+        } catch (const MacFileError& error) {
+            QCOMPARE(error.description(), refusal);
+        }
+        QVERIFY_THROWS_EXCEPTION(FileSystemError, MacFileClient::createFolder(QStringLiteral("New"), odd->path));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/caf\uFFFD/New")));
+        QCOMPARE(MacFileClient::availableBytes(odd->path), std::nullopt);
+        RecordingDesktopServices desktop;
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        MacFileClient::open(odd->path);
+        MacFileClient::revealInFinder(odd->path);
+        MacFileClient::copyPath(odd->path);
+        QCOMPARE(desktop.openedUrls, QList<QUrl>{});
+        QCOMPARE(desktop.revealedUrls, QList<QUrl>{});
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    }
+
     void listDirectory_lonelyTildeListsHome() {
         writeFile(m_home + QStringLiteral("/note.txt"));
         const QList<FileItem> items = MacFileClient::listDirectory(QStringLiteral("~"));

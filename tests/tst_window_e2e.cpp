@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -247,6 +248,34 @@ private Q_SLOTS:
         QCOMPARE(TreeFiles::read(store + QStringLiteral("/Docs/") + entries.first()),
                  TreeFiles::read(local.filePath(kept.name)));
         QCOMPARE(itemNames(state->androidItems()), entries);
+    }
+
+    // A local name that is not UTF-8 never stands for the local file whose name really holds U+FFFD.
+    void aLocalNameThatIsNotUtf8IsRefusedNotSwapped() {
+        phonesim::AdbFixture fixture;
+        phonesim::Device& phone = fixture.addDevice();
+        QVERIFY(QDir().mkpath(phone.storagePath() + QStringLiteral("/In")));
+        QVERIFY(fixture.connect(phone));
+        QTemporaryDir local;
+        TreeFiles::writeNamedByBytes(local.path(), "caf\xe9.txt", "latin-1");
+        TreeFiles::write(local.filePath(QStringLiteral("caf\uFFFD.txt")), "a real replacement character");
+        auto state = AppState::designPreview();
+        QCoro::waitFor(state->refreshDevice(false));
+        QCoro::waitFor(state->browseAndroid(QStringLiteral("/sdcard/In")));
+        QCoro::waitFor(state->browseMac(local.path()));
+        state->selectAllVisible(BrowserSide::mac);
+        QCoro::waitFor(state->transferMacToAndroid());
+
+        QCOMPARE(state->queue().size(), 2);
+        for (const QueueItem& item : state->queue())
+            QCOMPARE(item.status, ADBClient::hasUndecodableBytes(item.sourcePath)
+                                      ? QueueItemStatus::failed(QStringLiteral(
+                                            "The name \u201Ccaf\uFFFD.txt\u201D is not valid UTF-8 text, so "
+                                            "it cannot be copied or opened."))
+                                      : QueueItemStatus::completed());
+        QCOMPARE(TreeFiles::contents(phone.storagePath() + QStringLiteral("/In")),
+                 (QMap<QString, QByteArray>{{QStringLiteral("caf\uFFFD.txt"), "a real replacement character"}}));
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), local.path()}); // Qt cannot remove it
     }
 
     void failedCopiesLeaveTheRestRunning() {

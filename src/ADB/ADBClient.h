@@ -48,6 +48,8 @@ QString displayText(const QString& text);
 // Throws executionFailed naming the first undecodable name in the path: adb would be handed
 // another name than the phone's.
 void requireEncodablePath(const QString& phonePath);
+// What the user is told of a path holding an undecodable name, naming that name.
+QString undecodableNameMessage(const QString& path);
 
 // The one rule for phone paths: leading white space and newlines, and trailing line breaks and
 // slashes removed (a lone "/" stays); empty becomes "/sdcard". Blanks at the end stay, as they

@@ -239,6 +239,7 @@ QString ADBClient::kindClashMessage(const QString& destination, ItemKind copied)
 void ADBClient::pull(const QString& serial, const QString& remotePath, const QString& localPath,
                      qint64 expectedBytes, const ProgressCallback& onProgress, ItemKind kind) {
     requireEncodablePath(remotePath);
+    requireEncodablePath(localPath);
     refuseLocalKindClash(localPath, kind);
     const QString staged = stagingPath(localPath);
     try {
@@ -258,6 +259,7 @@ void ADBClient::pull(const QString& serial, const QString& remotePath, const QSt
 void ADBClient::push(const QString& serial, const QString& localPath, const QString& remotePath,
                      qint64 expectedBytes, const ProgressCallback& onProgress, bool mayReplace) {
     requireEncodablePath(remotePath);
+    requireEncodablePath(localPath);
     const bool isFolder = refuseSpecialFile(localPath);
     if (isFolder)
         refuseCaseTwins(localPath);

@@ -215,20 +215,22 @@ QString ADBClient::displayText(const QString& text) {
     return shown;
 }
 
-void ADBClient::requireEncodablePath(const QString& phonePath) {
-    if (!hasUndecodableBytes(phonePath))
-        return;
+QString ADBClient::undecodableNameMessage(const QString& path) {
     // Name the part that cannot be written: a file inside such a folder is blocked by the folder.
     QString name;
-    for (const QString& part : phonePath.split(u'/', Qt::SkipEmptyParts)) {
+    for (const QString& part : path.split(u'/', Qt::SkipEmptyParts)) {
         if (hasUndecodableBytes(part)) {
             name = displayText(part);
             break;
         }
     }
-    throw ADBError::executionFailed(
-        QStringLiteral("The name \u201C%1\u201D is not valid UTF-8 text, so it cannot be copied or opened.")
-            .arg(name));
+    return QStringLiteral("The name \u201C%1\u201D is not valid UTF-8 text, so it cannot be copied or opened.")
+        .arg(name);
+}
+
+void ADBClient::requireEncodablePath(const QString& phonePath) {
+    if (hasUndecodableBytes(phonePath))
+        throw ADBError::executionFailed(undecodableNameMessage(phonePath));
 }
 
 QString ADBClient::normalizePath(const QString& path) {

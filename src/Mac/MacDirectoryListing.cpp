@@ -43,6 +43,8 @@ MacFileError listFailed(int code) {
 
 QList<FileItem> MacFileClient::listDirectory(const QString& path) {
     const QString resolved = resolvePath(path);
+    if (ADBClient::hasUndecodableBytes(resolved))
+        throw MacFileError::listFailed(ADBClient::undecodableNameMessage(resolved));
     const QByteArray nativePath = QFile::encodeName(resolved);
 
     struct stat status;
@@ -69,9 +71,12 @@ QList<FileItem> MacFileClient::listDirectory(const QString& path) {
         if (entry->d_name[0] == '.')
             continue;
 
+        // A name that is not UTF-8 keeps its bytes in the path, so that it never names the file
+        // whose name really is what the row shows; operations on it are refused.
+        const QString name = ADBClient::decodePhoneText(entry->d_name);
         FileItem item;
-        item.name = QFile::decodeName(entry->d_name);
-        item.path = appendPathComponent(resolved, item.name);
+        item.name = ADBClient::displayText(name);
+        item.path = appendPathComponent(resolved, name);
         if (::fstatat(dirFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
             if (isMarkedHidden(status))
                 continue;

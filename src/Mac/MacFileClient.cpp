@@ -2,6 +2,7 @@
 // desktop's services.
 #include "Mac/MacFileClient.h"
 
+#include "ADB/ADBClient.h"
 #include "Platform/DesktopServices.h"
 
 #include <QFile>
@@ -19,9 +20,17 @@ bool isValidFolderName(const QString& name) {
     return name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
 }
 
+// A path that holds a name listed from bytes that are not UTF-8: on its way to the system it would
+// turn into another name, so nothing is done with it.
+bool namesAnotherFile(const QString& path) {
+    return ADBClient::hasUndecodableBytes(path);
+}
+
 } // namespace
 
 std::optional<qint64> MacFileClient::availableBytes(const QString& path) {
+    if (namesAnotherFile(path))
+        return std::nullopt;
     struct statvfs volume;
     if (::statvfs(QFile::encodeName(resolvePath(path)).constData(), &volume) != 0)
         return std::nullopt;
@@ -35,12 +44,16 @@ QString MacFileClient::createFolder(const QString& name, const QString& parent) 
     if (!isValidFolderName(name))
         throw FileSystemError::invalidFolderName(name);
     const QString path = appendPathComponent(resolvePath(parent), name);
+    if (namesAnotherFile(path))
+        throw FileSystemError::fromErrno(EILSEQ);
     if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
         throw FileSystemError::fromErrno(errno);
     return path;
 }
 
 void MacFileClient::open(const QString& path) {
+    if (namesAnotherFile(path))
+        return;
     DesktopServices::instance().openUrl(QUrl::fromLocalFile(resolvePath(path)));
 }
 
@@ -53,9 +66,13 @@ std::optional<QString> MacFileClient::chooseFolder(const std::optional<QString>&
 }
 
 void MacFileClient::revealInFinder(const QString& path) {
+    if (namesAnotherFile(path))
+        return;
     DesktopServices::instance().revealInFileManager(QUrl::fromLocalFile(resolvePath(path)));
 }
 
 void MacFileClient::copyPath(const QString& path) {
+    if (namesAnotherFile(path))
+        return;
     DesktopServices::instance().setClipboardText(resolvePath(path));
 }

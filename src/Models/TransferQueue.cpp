@@ -31,15 +31,13 @@ bool staysInsideFolder(const QString& name) {
            !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
-// A phone name that arrived in bytes that are not text cannot be named back to the phone, and
-// its shown name may equal a real one: it fails at once and takes no destination.
-std::optional<QString> undecodableNameRefusal(const QString& phonePath) {
-    try {
-        ADBClient::requireEncodablePath(phonePath);
-    } catch (const ADBError& error) {
-        return error.description();
-    }
-    return std::nullopt;
+// A name that arrived in bytes that are not text, on either side, cannot be named back to the
+// system that holds it, and its shown name may equal a real one: it fails at once and takes no
+// destination.
+std::optional<QString> undecodableNameRefusal(const QString& paths) {
+    if (!ADBClient::hasUndecodableBytes(paths))
+        return std::nullopt;
+    return ADBClient::undecodableNameMessage(paths);
 }
 
 } // namespace
@@ -130,7 +128,7 @@ QCoro::Task<> AppState::enqueueTransfers(BrowserSide source) {
                 QueueItemStatus::failed(QStringLiteral("The name \u201c%1\u201d would place the copy "
                                                        "outside %2.")
                                             .arg(item.name, destinationFolder));
-        else if (const auto refusal = undecodableNameRefusal(fromPhone ? item.path : entry.destinationPath))
+        else if (const auto refusal = undecodableNameRefusal(item.path + QLatin1Char('/') + entry.destinationPath))
             entry.status = QueueItemStatus::failed(*refusal);
         else if (const auto keeper = taken.constFind(key); keeper != taken.cend())
             entry.status =
