@@ -1,7 +1,7 @@
 // Listing a 10,000-entry phone folder end to end (the window state through the real adb and the
 // simulated phone) against a bare `adb shell ls -la` of the same folder, interleaved.
 //   build/bench/bench_browse [repetitions]
-#include "Models/AppState.h"
+#include "State/AppState.h"
 #include "phonesim/AdbFixture.h"
 #include "support/BenchSupport.h"
 

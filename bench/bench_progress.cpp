@@ -4,7 +4,7 @@
 // is a whole percent and none is merged away. Run once with an empty queue and once behind 5,000
 // finished items. The state is the window's, with the list models its views read.
 //   build/bench/bench_progress [KiB] [KiB/s]
-#include "Models/AppState.h"
+#include "State/AppState.h"
 #include "Views/ViewState.h"
 #include "phonesim/AdbFixture.h"
 #include "support/BenchSupport.h"

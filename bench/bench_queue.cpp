@@ -5,7 +5,7 @@
 // turn ends only when the receiving pane has been listed again; the share of the turn spent
 // after the copy itself, on that listing and the claim that follows, is reported too.
 //   build/bench/bench_queue [rounds] [files] [pull|push]
-#include "Models/AppState.h"
+#include "State/AppState.h"
 #include "phonesim/AdbFixture.h"
 #include "support/BenchSupport.h"
 

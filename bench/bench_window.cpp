@@ -8,7 +8,7 @@
 // server: Xvfb, started here unless DISPLAY names one. A round that has not ended within the time
 // limit is reported as far as it got and ends the run.
 //   build/bench/bench_window [files] [rounds] [time limit in s]
-#include "Models/AppState.h"
+#include "State/AppState.h"
 #include "Views/FileListModel.h"
 #include "Views/IconProvider.h"
 #include "Views/ViewState.h"

@@ -1,7 +1,7 @@
 // The process entry: the application's start-up steps, then its window group's first window.
 // The process ends when the last window has closed and no queue of a closed window still runs.
-#include "Models/AppState.h"
-#include "Platform/BundleInfo.h"
+#include "State/AppState.h"
+#include "Core/BundleInfo.h"
 #include "Platform/SystemDialogs.h"
 #include "Views/DavaderOroApp.h"
 #include "Views/IconProvider.h"

@@ -1,5 +1,5 @@
 // The About sheet: its texts from the bundle's dictionary, the feedback mail link and the controls.
-#include "Platform/BundleInfo.h"
+#include "Core/BundleInfo.h"
 #include "Views/AboutInfo.h"
 #include "support/RecordingDesktopServices.h"
 #include "support/ViewHarness.h"

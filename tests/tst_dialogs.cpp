@@ -1,5 +1,5 @@
 // The desktop's alerts: what the new-folder alert shows and what the user's answer returns.
-#include "Models/AppState.h"
+#include "State/AppState.h"
 #include "Platform/SystemDialogs.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The window's symbols: the name table, the embedded SVGs and the image provider.
-#include "Models/Models.h"
+#include "Core/Models.h"
 #include "Views/IconNames.h"
 #include "Views/IconProvider.h"
 #include "support/ViewHarness.h"

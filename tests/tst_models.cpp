@@ -1,6 +1,7 @@
-#include "Models/ByteCount.h"
-#include "Models/FreshIds.h"
-#include "Models/Models.h"
+#include "Core/ByteCount.h"
+#include "Core/FreshIds.h"
+#include "Core/Models.h"
+#include "Core/PhonePath.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The transfer queue: claim order, the three-copy limit, the refill rhythm, queue edits during
 // copies, failures, and a state destroyed while its copies run. Copies go through a fake adb
 // whose copies end only when the test releases them.
-#include "Models/AppState.h"
+#include "State/AppState.h"
 #include "support/ScriptADB.h"
 #include "support/TreeFiles.h"
 

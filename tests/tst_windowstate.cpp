@@ -1,8 +1,8 @@
 // Device refresh, browsing both sides, opening a phone file and the new-folder alert, driven
 // through a fake adb and real local folders.
 #include "ADB/ADBError.h"
-#include "Models/AppState.h"
-#include "Models/ByteCount.h"
+#include "State/AppState.h"
+#include "Core/ByteCount.h"
 #include "Platform/Dialogs.h"
 #include "support/ItemFields.h"
 #include "support/ScriptADB.h"

@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
 
-#include "Models/AppState.h"
+#include "State/AppState.h"
 #include "phonesim/AdbFixture.h"
 
 #include <QDir>

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ADB/ADBError.h"
-#include "Models/Models.h"
+#include "Core/Models.h"
+#include "Core/PhonePath.h"
+#include "Core/TextRules.h"
 
 #include <QHash>
 #include <QProcessEnvironment>
@@ -18,43 +20,15 @@
 // the next call. Parsers are pure and separate from the functions that run processes.
 namespace ADBClient {
 
-// ---- Text rules shared by every output parser -------------------------------------------------
+// ---- What reaches the phone's shell -----------------------------------------------------------
 
-// Splits at every line break (LF, VT, FF, CR, CR LF, NEL, LS, PS), dropping empty lines.
-QStringList splitLines(QStringView text);
-// Splits at runs of Unicode White_Space characters, dropping empty words.
-QStringList splitWords(QStringView text);
-// Trims Unicode space separators (Zs) and tab.
-QString trimWhitespace(QStringView text);
-// Trims Zs, tab, U+000A..U+000D, U+0085, U+2028 and U+2029.
-QString trimWhitespaceAndNewlines(QStringView text);
-// The line rule, the word rule and the first trimming set as views into `text` (valid while it
-// lives), for parsers of long outputs.
-QList<QStringView> splitLineViews(QStringView text);
-QList<QStringView> splitWordViews(QStringView text);
-QStringView trimWhitespaceView(QStringView text);
-// A whole word of optional sign and ASCII digits, within the signed 64-bit range.
-std::optional<qint64> parseDecimal(QStringView word);
-// Decodes UTF-8 as a whole: invalid input decodes to the empty text.
-QString decodeUtf8(const QByteArray& bytes);
-// Decodes the phone's output, in which a name is whatever bytes its file system holds: each byte
-// that is not part of valid UTF-8 becomes the lone surrogate U+DC80..U+DCFF, which no decoded
-// text can hold, so that every other name stays readable and a path knows it cannot be handed
-// back to adb.
-QString decodePhoneText(QByteArrayView bytes);
-bool hasUndecodableBytes(QStringView text);
-// The text with each undecodable byte shown as U+FFFD, for the user's eyes.
-QString displayText(const QString& text);
 // Throws executionFailed naming the first undecodable name in the path: adb would be handed
 // another name than the phone's.
 void requireEncodablePath(const QString& phonePath);
-// What the user is told of a path holding an undecodable name, naming that name.
-QString undecodableNameMessage(const QString& path);
-
-// The one rule for phone paths: leading white space and newlines, and trailing line breaks and
-// slashes removed (a lone "/" stays); empty becomes "/sdcard". Blanks at the end stay, as they
-// belong to the last name. Applied twice it gives the same result.
-QString normalizePath(const QString& path);
+// The one rule for phone paths (see PhonePath::normalize).
+inline QString normalizePath(const QString& path) {
+    return PhonePath::normalize(path);
+}
 // One word for the phone's shell: single quotes, each inner quote written as '\''.
 QString shellQuote(const QString& text);
 

@@ -1,6 +1,6 @@
 // Where adb is found, and the environment every adb child gets.
 #include "ADB/ADBClient.h"
-#include "Platform/BundleInfo.h"
+#include "Core/BundleInfo.h"
 
 #include <QDir>
 #include <QFileInfo>

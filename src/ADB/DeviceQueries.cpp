@@ -47,7 +47,7 @@ std::pair<qint64, qint64> ADBClient::parseDF(const QString& output) {
 std::pair<qint64, qint64> ADBClient::fetchStorageBytes(const QString& serial) {
     // Some phones refuse df on /sdcard (a link or a FUSE mount) but answer for /data.
     std::optional<ADBError> cut;
-    for (const QString& folder : {QStringLiteral("/sdcard"), QStringLiteral("/data")}) {
+    for (const QString& folder : {PhonePath::storageRoot(), QStringLiteral("/data")}) {
         try {
             return parseDF(runShell(serial, {QStringLiteral("df"), folder}));
         } catch (const ADBError& error) {

@@ -1,6 +1,6 @@
 // One phone folder through `ls -la`, as items in the listing order.
 #include "ADB/ADBClient.h"
-#include "Models/FreshIds.h"
+#include "Core/FreshIds.h"
 
 #include <QCollator>
 #include <QHash>
@@ -192,7 +192,7 @@ std::optional<ADBClient::LSEntry> ADBClient::parseLSLALine(const QString& line) 
 }
 
 QList<FileItem> ADBClient::parseLSLA(const QString& output, const QString& parentPath) {
-    const QString prefix = parentPath.endsWith(u'/') ? parentPath : parentPath + u'/';
+    const QString prefix = PhonePath::folderPrefix(parentPath);
     ListingDateReader dates;
     const QList<QStringView> lines = splitLineViews(output);
     QList<FileItem> items;
@@ -227,7 +227,7 @@ QList<FileItem> ADBClient::parseLSLA(const QString& output, const QString& paren
 QList<FileItem> ADBClient::listDirectory(const QString& serial, const QString& path) {
     const QString folder = normalizePath(path);
     // The trailing slash makes ls list the folder behind a link such as /sdcard.
-    const QString lsPath = folder.endsWith(u'/') ? folder : folder + u'/';
+    const QString lsPath = PhonePath::folderPrefix(folder);
     requireEncodablePath(folder);
     const QString output =
         runShell(serial, {QStringLiteral("ls"), QStringLiteral("-la"), shellQuote(lsPath)});

@@ -1,6 +1,6 @@
 // Device-wide search by file name: one find below a root, then the hits' details by stat.
 #include "ADB/ADBClient.h"
-#include "Models/FreshIds.h"
+#include "Core/FreshIds.h"
 
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -20,10 +20,6 @@ constexpr QStringView removedFromQuery = u"'\"\\*?[]{};|&$`<>!()\n\r\t";
 bool hasAtLeastTwoCharacters(const QString& text) {
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
     return characters.toNextBoundary() != -1 && characters.toNextBoundary() != -1;
-}
-
-QString lastComponent(const QString& path) {
-    return path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 bool isHiddenOrEmptyName(const QString& name) {
@@ -60,14 +56,14 @@ QString ADBClient::sanitizeSearchQuery(const QString& query) {
 QStringList ADBClient::parseFindOutput(const QString& output, const QString& root) {
     // A name that holds a line break splits into two lines; the half that does not start with the
     // root is dropped, and so is a path with a "." or ".." part, which find never prints.
-    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
+    const QString prefix = PhonePath::folderPrefix(root);
     QStringList paths;
     QSet<QString> seen;
     for (QStringView line : splitLineViews(output)) {
         if (!line.startsWith(prefix))
             continue;
         const QString path = normalizePath(line.toString());
-        if (path == root || seen.contains(path) || isHiddenOrEmptyName(lastComponent(path)) ||
+        if (path == root || seen.contains(path) || isHiddenOrEmptyName(PhonePath::lastComponent(path)) ||
             !isPlainPathBelow(QStringView(path).sliced(prefix.size())))
             continue;
         seen.insert(path);
@@ -95,7 +91,7 @@ QList<FileItem> ADBClient::search(const QString& serial, const QString& root, co
     for (const QString& path : paths) {
         FileItem item;
         item.id = ids[items.size()];
-        item.name = displayText(lastComponent(path));
+        item.name = displayText(PhonePath::lastComponent(path));
         item.path = path;
         if (const auto found = details.constFind(path); found != details.cend()) {
             item.isDirectory = found->isDirectory;

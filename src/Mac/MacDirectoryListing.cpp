@@ -1,6 +1,6 @@
 #include "ADB/ADBClient.h"
 #include "Mac/MacFileClient.h"
-#include "Models/FreshIds.h"
+#include "Core/FreshIds.h"
 
 #include <QFile>
 

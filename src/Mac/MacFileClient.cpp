@@ -2,7 +2,7 @@
 // desktop's services.
 #include "Mac/MacFileClient.h"
 
-#include "ADB/ADBClient.h"
+#include "Core/TextRules.h"
 #include "Platform/DesktopServices.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "Mac/FileSystemError.h"
 #include "Mac/MacFileError.h"
-#include "Models/Models.h"
+#include "Core/Models.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "Platform/SystemDialogs.h"
 
-#include "Models/Wakeup.h"
+#include "Core/Wakeup.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "Platform/Updater.h"
 
-#include "Platform/BundleInfo.h"
+#include "Core/BundleInfo.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

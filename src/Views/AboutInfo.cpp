@@ -1,6 +1,6 @@
 #include "AboutInfo.h"
 
-#include "Platform/BundleInfo.h"
+#include "Core/BundleInfo.h"
 #include "Platform/DesktopServices.h"
 
 #include <QUrlQuery>

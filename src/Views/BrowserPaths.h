@@ -13,7 +13,6 @@ class BrowserPaths : public QObject {
 public:
     using QObject::QObject;
 
-    // The phone folder above `path`. The storage's top folder, under either of its names, and
-    // anything at most one level deep go back to "/sdcard".
+    // The phone folder above `path` (PhonePath::browsingParent).
     Q_INVOKABLE static QString parentAndroidPath(const QString& path);
 };

@@ -1,7 +1,6 @@
 #include "Views/FileItemLooks.h"
 
-#include "ADB/ADBClient.h"
-#include "Models/Models.h"
+#include "Core/PhonePath.h"
 
 #include <QStringList>
 
@@ -47,21 +46,6 @@ FileItemLooks::Look lookUp(const QList<Row>& table, const QString& fileName) {
     return {QStringLiteral("doc.fill"), QStringLiteral("inkSecondary")};
 }
 
-// The path without its last component: a trailing "/" is ignored, a bare name has the empty
-// parent and a component right under the root has "/".
-QString parentOf(const QString& path) {
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
-        trimmed.chop(1);
-    const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return {};
-    QString parent = trimmed.left(slash);
-    while (parent.endsWith(QLatin1Char('/')))
-        parent.chop(1);
-    return parent.isEmpty() ? QStringLiteral("/") : parent;
-}
-
 } // namespace
 
 FileItemLooks::Look FileItemLooks::rowLook(const QString& fileName) {
@@ -73,5 +57,5 @@ FileItemLooks::Look FileItemLooks::gridLook(const QString& fileName) {
 }
 
 QString FileItemLooks::locationLine(const QString& path) {
-    return AndroidPath::segments(ADBClient::normalizePath(parentOf(path))).join(QStringLiteral(" \u203A "));
+    return AndroidPath::segments(PhonePath::normalize(PhonePath::parentOf(path))).join(QStringLiteral(" \u203A "));
 }

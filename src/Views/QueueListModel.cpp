@@ -1,6 +1,6 @@
 #include "Views/QueueListModel.h"
 
-#include "ADB/ADBClient.h"
+#include "Core/TextRules.h"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
 #include "Views/ViewState.h"
 
 #include "Mac/MacFileClient.h"
-#include "Models/ByteCount.h"
-#include "Models/CancellationToken.h"
-#include "Models/StartupSequence.h"
+#include "Core/ByteCount.h"
+#include "Core/CancellationToken.h"
+#include "State/StartupSequence.h"
 
 #include <QDir>
 #include <QEventLoopLocker>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/AppState.h"
+#include "State/AppState.h"
 #include "Views/FileListModel.h"
 #include "Views/QueueListModel.h"
 

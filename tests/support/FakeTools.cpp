@@ -1,6 +1,6 @@
 #include "support/FakeTools.h"
 
-#include "Platform/BundleInfo.h"
+#include "Core/BundleInfo.h"
 
 #include <QCryptographicHash>
 #include <QDir>

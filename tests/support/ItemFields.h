@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/Models.h"
+#include "Core/Models.h"
 
 #include <QStringList>
 

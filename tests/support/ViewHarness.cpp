@@ -1,6 +1,6 @@
 #include "support/ViewHarness.h"
 
-#include "Models/AppState.h"
+#include "State/AppState.h"
 #include "Views/IconProvider.h"
 
 #include <QHash>

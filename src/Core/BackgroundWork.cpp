@@ -1,4 +1,4 @@
-#include "Models/BackgroundWork.h"
+#include "Core/BackgroundWork.h"
 
 QThreadPool& bridgePool() {
     static QThreadPool* pool = [] {

@@ -1,4 +1,4 @@
-#include "Platform/BundleInfo.h"
+#include "Core/BundleInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Models/ByteCount.h"
+#include "Core/ByteCount.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
-#include "Models/Models.h"
+#include "Core/Models.h"
 
-#include "ADB/ADBClient.h"
-#include "Models/ByteCount.h"
+#include "Core/ByteCount.h"
+#include "Core/PhonePath.h"
 
 #include <QHash>
 #include <QLocale>
@@ -151,42 +151,24 @@ qsizetype userCharacterCount(const QString& text) {
     return count;
 }
 
-QStringList AndroidPath::segments(const QString& path) {
-    const QString internal = QStringLiteral("Internal Storage");
-    const QString normalized = ADBClient::normalizePath(path);
-    if (normalized == QLatin1String("/sdcard") || normalized == QLatin1String("/storage/emulated/0"))
-        return {internal};
-    QStringList pieces = ADBClient::displayText(normalized).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (!pieces.isEmpty() && pieces.first() == QLatin1String("sdcard")) {
-        pieces[0] = internal;
-    } else if (pieces.size() >= 3 && pieces[0] == QLatin1String("storage") &&
-               pieces[1] == QLatin1String("emulated") && pieces[2] == QLatin1String("0")) {
-        pieces.remove(0, 3);
-        pieces.prepend(internal);
-    }
-    if (pieces.isEmpty())
-        return {internal};
-    return pieces;
-}
-
 const QList<StorageShortcut>& MockData::shortcuts() {
     static const QList<StorageShortcut> table = [] {
-        auto row = [](const QString& title, const QString& path, const QString& image) {
+        const QString root = PhonePath::storageRoot();
+        // `folder` empty: the storage's top folder itself.
+        auto row = [&root](const QString& title, const QString& folder, const QString& image) {
+            const QString path = folder.isEmpty() ? root : PhonePath::join(root, folder);
             return StorageShortcut{QUuid::createUuid(), title, path, image};
         };
         return QList<StorageShortcut>{
-            row(QStringLiteral("Internal Storage"), QStringLiteral("/sdcard"),
-                QStringLiteral("internaldrive")),
-            row(QStringLiteral("Download"), QStringLiteral("/sdcard/Download"),
-                QStringLiteral("arrow.down.circle")),
-            row(QStringLiteral("DCIM"), QStringLiteral("/sdcard/DCIM"), QStringLiteral("camera")),
-            row(QStringLiteral("Movies"), QStringLiteral("/sdcard/Movies"), QStringLiteral("film")),
-            row(QStringLiteral("Pictures"), QStringLiteral("/sdcard/Pictures"), QStringLiteral("photo")),
-            row(QStringLiteral("Music"), QStringLiteral("/sdcard/Music"), QStringLiteral("music.note")),
-            row(QStringLiteral("Documents"), QStringLiteral("/sdcard/Documents"), QStringLiteral("doc")),
-            row(QStringLiteral("WhatsApp"), QStringLiteral("/sdcard/WhatsApp"), QStringLiteral("message")),
-            row(QStringLiteral("Recordings"), QStringLiteral("/sdcard/Recordings"),
-                QStringLiteral("waveform")),
+            row(QStringLiteral("Internal Storage"), QString(), QStringLiteral("internaldrive")),
+            row(QStringLiteral("Download"), QStringLiteral("Download"), QStringLiteral("arrow.down.circle")),
+            row(QStringLiteral("DCIM"), QStringLiteral("DCIM"), QStringLiteral("camera")),
+            row(QStringLiteral("Movies"), QStringLiteral("Movies"), QStringLiteral("film")),
+            row(QStringLiteral("Pictures"), QStringLiteral("Pictures"), QStringLiteral("photo")),
+            row(QStringLiteral("Music"), QStringLiteral("Music"), QStringLiteral("music.note")),
+            row(QStringLiteral("Documents"), QStringLiteral("Documents"), QStringLiteral("doc")),
+            row(QStringLiteral("WhatsApp"), QStringLiteral("WhatsApp"), QStringLiteral("message")),
+            row(QStringLiteral("Recordings"), QStringLiteral("Recordings"), QStringLiteral("waveform")),
         };
     }();
     return table;

@@ -110,11 +110,6 @@ struct QueueItem {
 // Counts user-perceived characters: an emoji or a letter with its accent is one.
 qsizetype userCharacterCount(const QString& text);
 
-namespace AndroidPath {
-// Breadcrumb segments of a phone folder, the internal-storage prefixes shown as "Internal Storage".
-QStringList segments(const QString& path);
-} // namespace AndroidPath
-
 namespace MockData {
 // The nine storage shortcuts, built once per process.
 const QList<StorageShortcut>& shortcuts();

@@ -1,7 +1,7 @@
 #include "ADB/ADBClient.h"
-#include "Models/AppState.h"
-#include "Models/BackgroundWork.h"
-#include "Models/ErrorText.h"
+#include "State/AppState.h"
+#include "Core/BackgroundWork.h"
+#include "State/ErrorText.h"
 
 QCoro::Task<> AppState::refreshDevice(bool showSpinner) {
     if (showSpinner) {
@@ -21,7 +21,7 @@ QCoro::Task<> AppState::refreshDevice(bool showSpinner) {
         setDevice(*fetched.value);
         setDeviceStatusMessage(std::nullopt);
         if (!wasConnected) {
-            QString path = QStringLiteral("/sdcard");
+            QString path = PhonePath::storageRoot();
             for (const StorageShortcut& shortcut : m_shortcuts) {
                 if (m_selectedShortcutID && shortcut.id == *m_selectedShortcutID) {
                     path = shortcut.path;

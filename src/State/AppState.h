@@ -1,8 +1,9 @@
 #pragma once
 
-#include "Models/Models.h"
-#include "Models/QueueIndex.h"
-#include "Models/Wakeup.h"
+#include "Core/Models.h"
+#include "Core/PhonePath.h"
+#include "State/QueueIndex.h"
+#include "Core/Wakeup.h"
 
 #include <QHash>
 #include <QObject>
@@ -274,7 +275,7 @@ private:
     bool m_isLoadingAndroid = false;
     bool m_isOpeningAndroidFile = false;
     std::optional<QString> m_androidBrowseError;
-    QString m_androidCurrentPath = QStringLiteral("/sdcard");
+    QString m_androidCurrentPath = PhonePath::storageRoot();
     std::optional<QUuid> m_selectedShortcutID;
     QStringList m_androidPathSegments;
     QList<FileItem> m_androidItems;

@@ -1,10 +1,10 @@
 #include "ADB/ADBClient.h"
 #include "Mac/MacFileClient.h"
-#include "Models/AppState.h"
-#include "Models/BackgroundWork.h"
-#include "Models/ByteCount.h"
-#include "Models/CancellationToken.h"
-#include "Models/ErrorText.h"
+#include "State/AppState.h"
+#include "Core/BackgroundWork.h"
+#include "Core/ByteCount.h"
+#include "Core/CancellationToken.h"
+#include "State/ErrorText.h"
 #include "Platform/Dialogs.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/Wakeup.h"
+#include "Core/Wakeup.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
-#include "Models/AppState.h"
-#include "Models/BackgroundWork.h"
+#include "State/AppState.h"
+#include "Core/BackgroundWork.h"
 
-#include "Models/CancellationToken.h"
+#include "Core/CancellationToken.h"
 
 #include <QDir>
 #include <QQmlEngine>

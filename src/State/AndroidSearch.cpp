@@ -1,8 +1,8 @@
 #include "ADB/ADBClient.h"
-#include "Models/AppState.h"
-#include "Models/BackgroundWork.h"
-#include "Models/CancellationToken.h"
-#include "Models/ErrorText.h"
+#include "State/AppState.h"
+#include "Core/BackgroundWork.h"
+#include "Core/CancellationToken.h"
+#include "State/ErrorText.h"
 
 #include <QLocale>
 
@@ -14,7 +14,7 @@ namespace {
 
 constexpr auto searchDelay = 400ms;
 constexpr int searchResultLimit = 200;
-const auto searchRoot = QStringLiteral("/sdcard");
+const auto searchRoot = PhonePath::storageRoot();
 
 bool localizedCaseInsensitiveContains(const QString& text, const QString& query) {
     // Case folding under the user's locale; toLower of the system locale handles the

@@ -1,17 +1,10 @@
 #include "ADB/ADBClient.h"
 #include "Mac/MacFileClient.h"
-#include "Models/AppState.h"
+#include "State/AppState.h"
 
 namespace {
 
 constexpr int maxConcurrentCopies = 3;
-
-// The phone folder is normalized, so only the root "/" ends in a slash.
-QString joinPhonePath(const QString& folder, const QString& name) {
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
-}
 
 // The phone's shared storage ignores case: Photo.JPG and photo.jpg are one file there.
 QString phoneNameKey(const QString& name) {
@@ -47,7 +40,7 @@ std::optional<QHash<QString, FileItem>> AppState::receivingPhoneListing(const QS
     if (m_isLoadingAndroid || m_androidBrowseError)
         return std::nullopt;
     if (!m_androidItems.isEmpty() &&
-        m_androidItems.first().path != joinPhonePath(folder, m_androidItems.first().name))
+        m_androidItems.first().path != PhonePath::join(folder, m_androidItems.first().name))
         return std::nullopt;
     QHash<QString, FileItem> byName;
     for (const FileItem& item : m_androidItems)
@@ -112,7 +105,7 @@ QCoro::Task<> AppState::enqueueTransfers(BrowserSide source) {
                         item.isDirectory,
                         item.path,
                         fromPhone ? MacFileClient::appendPathComponent(destinationFolder, item.name)
-                                  : joinPhonePath(destinationFolder, item.name),
+                                  : PhonePath::join(destinationFolder, item.name),
                         direction,
                         QueueItemStatus::waiting(),
                         item.sizeBytes.value_or(0)};

@@ -1,4 +1,4 @@
-#include "Models/FreshIds.h"
+#include "Core/FreshIds.h"
 
 #include <QRandomGenerator>
 

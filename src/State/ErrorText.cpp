@@ -1,4 +1,4 @@
-#include "Models/ErrorText.h"
+#include "State/ErrorText.h"
 
 #include "ADB/ADBError.h"
 #include "Mac/FileSystemError.h"

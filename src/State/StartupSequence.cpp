@@ -1,7 +1,7 @@
-#include "Models/StartupSequence.h"
+#include "State/StartupSequence.h"
 
-#include "Models/AppState.h"
-#include "Models/CancellationToken.h"
+#include "State/AppState.h"
+#include "Core/CancellationToken.h"
 
 #include <chrono>
 

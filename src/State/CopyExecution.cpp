@@ -1,8 +1,8 @@
 #include "ADB/ADBClient.h"
-#include "Models/AppState.h"
-#include "Models/BackgroundWork.h"
-#include "Models/ByteCount.h"
-#include "Models/ErrorText.h"
+#include "State/AppState.h"
+#include "Core/BackgroundWork.h"
+#include "Core/ByteCount.h"
+#include "State/ErrorText.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "Models/QueueIndex.h"
+#include "State/QueueIndex.h"
 
 void QueueIndex::rebuild(const QList<QueueItem>& queue) {
     m_fromEnd.clear();

@@ -1,4 +1,4 @@
-#include "Models/CancellationToken.h"
+#include "Core/CancellationToken.h"
 
 #include <QTimer>
 

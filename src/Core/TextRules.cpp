@@ -1,5 +1,4 @@
-// Text rules shared by the adb output parsers, and the phone path and quoting rules.
-#include "ADB/ADBClient.h"
+#include "Core/TextRules.h"
 
 #include <QStringDecoder>
 
@@ -7,17 +6,8 @@
 
 namespace {
 
-bool isLineBreak(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
 bool isFirstSet(QChar c) {
     return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-bool isSecondSet(QChar c) {
-    return isFirstSet(c) || isLineBreak(c);
 }
 
 template <typename Predicate> QStringView trimmed(QStringView text, Predicate inSet) {
@@ -63,6 +53,15 @@ QStringList toStrings(const QList<QStringView>& views) {
 
 } // namespace
 
+bool ADBClient::isLineBreak(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+bool ADBClient::isWhitespaceOrNewline(QChar c) {
+    return isFirstSet(c) || isLineBreak(c);
+}
+
 QList<QStringView> ADBClient::splitLineViews(QStringView text) {
     // Lambdas rather than function pointers, so that the test is inlined into the loop.
     return split(text, [](QChar c) { return isLineBreak(c); });
@@ -89,7 +88,7 @@ QString ADBClient::trimWhitespace(QStringView text) {
 }
 
 QString ADBClient::trimWhitespaceAndNewlines(QStringView text) {
-    return trimmed(text, isSecondSet).toString();
+    return trimmed(text, isWhitespaceOrNewline).toString();
 }
 
 std::optional<qint64> ADBClient::parseDecimal(QStringView word) {
@@ -226,29 +225,4 @@ QString ADBClient::undecodableNameMessage(const QString& path) {
     }
     return QStringLiteral("The name \u201C%1\u201D is not valid UTF-8 text, so it cannot be copied or opened.")
         .arg(name);
-}
-
-void ADBClient::requireEncodablePath(const QString& phonePath) {
-    if (hasUndecodableBytes(phonePath))
-        throw ADBError::executionFailed(undecodableNameMessage(phonePath));
-}
-
-QString ADBClient::normalizePath(const QString& path) {
-    // Blanks at the end belong to the last name (a folder may be called "Music "), so only line
-    // breaks and slashes go there; what is left then ends in neither, so a second pass changes nothing.
-    qsizetype begin = 0;
-    while (begin < path.size() && isSecondSet(path[begin]))
-        ++begin;
-    if (begin == path.size())
-        return QStringLiteral("/sdcard");
-    qsizetype end = path.size();
-    while (end - begin >= 2 && (path[end - 1] == u'/' || isLineBreak(path[end - 1])))
-        --end;
-    return path.sliced(begin, end - begin);
-}
-
-QString ADBClient::shellQuote(const QString& text) {
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QLatin1String("'\\''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
