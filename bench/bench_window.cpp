@@ -186,7 +186,6 @@ int main(int argc, char** argv) {
     }
     QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    AppState::registerQmlType();
 
     phonesim::AdbFixture fixture;
     QTemporaryDir storage;

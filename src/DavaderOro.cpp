@@ -1,6 +1,5 @@
 // The process entry: the application's start-up steps, then its window group's first window.
 // The process ends when the last window has closed and no queue of a closed window still runs.
-#include "State/AppState.h"
 #include "Core/BundleInfo.h"
 #include "Platform/SystemDialogs.h"
 #include "Views/DavaderOroApp.h"
@@ -28,7 +27,6 @@ int main(int argc, char* argv[]) {
     std::reverse(domain.begin(), domain.end());
     QApplication::setOrganizationDomain(domain.join(QLatin1Char('.')));
     QApplication::setDesktopFileName(applicationID);
-    AppState::registerQmlType();
     Dialogs::setTextAlertPresenter(&SystemDialogs::showTextAlert);
 
     const DavaderOro application;

@@ -3,9 +3,6 @@
 #include "Core/ByteCount.h"
 
 #include <QDir>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -55,27 +52,6 @@ private Q_SLOTS:
         QVERIFY(!state->deviceStatusMessage() && !state->androidBrowseError() && !state->macBrowseError());
         QVERIFY(!state->androidSearchTask());
         QCOMPARE(state->androidSearchFocusToken(), 0);
-    }
-
-    void qmlBindingsFollowTheState() {
-        AppState::registerQmlType();
-        auto state = AppState::designPreview();
-        QQmlEngine engine;
-        engine.rootContext()->setContextProperty(QStringLiteral("appState"), state.get());
-        QQmlComponent component(&engine);
-        component.setData("import QtQml\nimport Pellora 1.0\nQtObject {\n"
-                          "  property string speed: appState.transferSpeedLabel\n"
-                          "  property bool refreshing: appState.isRefreshingDevice\n"
-                          "  property bool isState: appState instanceof AppState\n}",
-                          QUrl());
-        std::unique_ptr<QObject> view(component.create());
-        QVERIFY2(view, qPrintable(component.errorString()));
-        QCOMPARE(view->property("speed").toString(), QStringLiteral("\u2014"));
-        QVERIFY(view->property("isState").toBool());
-        state->setTransferSpeedLabel(QStringLiteral("2 MB/s"));
-        state->setIsRefreshingDevice(true);
-        QCOMPARE(view->property("speed").toString(), QStringLiteral("2 MB/s"));
-        QVERIFY(view->property("refreshing").toBool());
     }
 
     void statesAreIndependent() {

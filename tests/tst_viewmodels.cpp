@@ -6,6 +6,8 @@
 #include "Views/ViewState.h"
 #include "support/ViewHarness.h"
 
+#include <QQmlComponent>
+#include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -285,6 +287,27 @@ private Q_SLOTS:
         QCOMPARE(state->focusedBrowserSide(), BrowserSide::mac);
         view.setMacViewMode(ViewState::Grid);
         QCOMPARE(state->macViewMode(), PaneViewMode::grid);
+    }
+
+    void qmlBindingsFollowTheState() {
+        ViewHarness views;
+        ViewState viewState;
+        AppState* state = viewState.appState();
+        views.engine().rootContext()->setContextProperty(QStringLiteral("viewState"), &viewState);
+        QQmlComponent component(&views.engine());
+        component.setData("import QtQml\nimport Pellora.Views\nQtObject {\n"
+                          "  property string speed: viewState.transferSpeedLabel\n"
+                          "  property bool refreshing: viewState.isRefreshingDevice\n"
+                          "  property bool isState: viewState instanceof ViewState\n}",
+                          QUrl());
+        std::unique_ptr<QObject> view(component.create());
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QCOMPARE(view->property("speed").toString(), QStringLiteral("\u2014"));
+        QVERIFY(view->property("isState").toBool());
+        state->setTransferSpeedLabel(QStringLiteral("2 MB/s"));
+        state->setIsRefreshingDevice(true);
+        QCOMPARE(view->property("speed").toString(), QStringLiteral("2 MB/s"));
+        QVERIFY(view->property("refreshing").toBool());
     }
 
     void viewsLoadInAWindow() {

@@ -4,7 +4,6 @@
 #include "Core/CancellationToken.h"
 
 #include <QDir>
-#include <QQmlEngine>
 
 namespace {
 // Stores the value and reports whether observers must be told.
@@ -49,11 +48,6 @@ std::unique_ptr<AppState> AppState::designPreview(QObject* parent) {
         initial.selectedShortcutID = initial.shortcuts.first().id;
     initial.macPath = QDir::homePath();
     return std::make_unique<AppState>(std::move(initial), parent);
-}
-
-void AppState::registerQmlType() {
-    qmlRegisterUncreatableType<AppState>("Pellora", 1, 0, "AppState",
-                                         QStringLiteral("The window creates its state; views receive it."));
 }
 
 #define PELLORA_SETTER(Type, field, Setter)                                                                  \

@@ -23,59 +23,10 @@ class CancellationToken;
 // Lives on the GUI thread. A whole-value write notifies only when the value differs; in-place
 // edits of the queue and of the selection sets always notify. Blocking work runs on the
 // bridge's thread pool and every coroutine re-checks that the object still exists after each
-// suspension, so a window closed mid-operation is never written to.
+// suspension, so a window closed mid-operation is never written to. QML never sees it: ViewState
+// is its face there.
 class AppState : public QObject {
     Q_OBJECT
-    Q_PROPERTY(AndroidDevice device READ device WRITE setDevice NOTIFY deviceChanged)
-    Q_PROPERTY(std::optional<QString> deviceStatusMessage READ deviceStatusMessage WRITE
-                   setDeviceStatusMessage NOTIFY deviceStatusMessageChanged)
-    Q_PROPERTY(bool isRefreshingDevice READ isRefreshingDevice WRITE setIsRefreshingDevice NOTIFY
-                   isRefreshingDeviceChanged)
-    Q_PROPERTY(
-        bool isLoadingAndroid READ isLoadingAndroid WRITE setIsLoadingAndroid NOTIFY isLoadingAndroidChanged)
-    Q_PROPERTY(bool isOpeningAndroidFile READ isOpeningAndroidFile WRITE setIsOpeningAndroidFile NOTIFY
-                   isOpeningAndroidFileChanged)
-    Q_PROPERTY(std::optional<QString> androidBrowseError READ androidBrowseError WRITE setAndroidBrowseError
-                   NOTIFY androidBrowseErrorChanged)
-    Q_PROPERTY(QString androidCurrentPath READ androidCurrentPath WRITE setAndroidCurrentPath NOTIFY
-                   androidCurrentPathChanged)
-    Q_PROPERTY(std::optional<QUuid> selectedShortcutID READ selectedShortcutID WRITE setSelectedShortcutID
-                   NOTIFY selectedShortcutIDChanged)
-    Q_PROPERTY(QStringList androidPathSegments READ androidPathSegments WRITE setAndroidPathSegments NOTIFY
-                   androidPathSegmentsChanged)
-    Q_PROPERTY(
-        QList<FileItem> androidItems READ androidItems WRITE setAndroidItems NOTIFY androidItemsChanged)
-    Q_PROPERTY(QSet<QUuid> androidSelectedIDs READ androidSelectedIDs WRITE setAndroidSelectedIDs NOTIFY
-                   androidSelectedIDsChanged)
-    Q_PROPERTY(QString androidSearchText READ androidSearchText WRITE setAndroidSearchText NOTIFY
-                   androidSearchTextChanged)
-    Q_PROPERTY(AndroidSearchScope androidSearchScope READ androidSearchScope WRITE setAndroidSearchScope
-                   NOTIFY androidSearchScopeChanged)
-    Q_PROPERTY(QList<FileItem> androidSearchResults READ androidSearchResults WRITE setAndroidSearchResults
-                   NOTIFY androidSearchResultsChanged)
-    Q_PROPERTY(bool isSearchingAndroid READ isSearchingAndroid WRITE setIsSearchingAndroid NOTIFY
-                   isSearchingAndroidChanged)
-    Q_PROPERTY(qint64 androidSearchFocusToken READ androidSearchFocusToken WRITE setAndroidSearchFocusToken
-                   NOTIFY androidSearchFocusTokenChanged)
-    Q_PROPERTY(PaneViewMode androidViewMode READ androidViewMode WRITE setAndroidViewMode NOTIFY
-                   androidViewModeChanged)
-    Q_PROPERTY(PaneViewMode macViewMode READ macViewMode WRITE setMacViewMode NOTIFY macViewModeChanged)
-    Q_PROPERTY(BrowserSide focusedBrowserSide READ focusedBrowserSide WRITE setFocusedBrowserSide NOTIFY
-                   focusedBrowserSideChanged)
-    Q_PROPERTY(QString macPath READ macPath WRITE setMacPath NOTIFY macPathChanged)
-    Q_PROPERTY(QList<FileItem> macItems READ macItems WRITE setMacItems NOTIFY macItemsChanged)
-    Q_PROPERTY(
-        QSet<QUuid> macSelectedIDs READ macSelectedIDs WRITE setMacSelectedIDs NOTIFY macSelectedIDsChanged)
-    Q_PROPERTY(bool isLoadingMac READ isLoadingMac WRITE setIsLoadingMac NOTIFY isLoadingMacChanged)
-    Q_PROPERTY(std::optional<QString> macBrowseError READ macBrowseError WRITE setMacBrowseError NOTIFY
-                   macBrowseErrorChanged)
-    Q_PROPERTY(QList<QueueItem> queue READ queue WRITE setQueue NOTIFY queueChanged)
-    Q_PROPERTY(QString transferSpeedLabel READ transferSpeedLabel WRITE setTransferSpeedLabel NOTIFY
-                   transferSpeedLabelChanged)
-    Q_PROPERTY(
-        QString remainingLabel READ remainingLabel WRITE setRemainingLabel NOTIFY remainingLabelChanged)
-    Q_PROPERTY(QString macAvailableLabel READ macAvailableLabel WRITE setMacAvailableLabel NOTIFY
-                   macAvailableLabelChanged)
 
 public:
     struct InitialValues {
@@ -99,8 +50,6 @@ public:
 
     // A new state object in the start state of every window.
     static std::unique_ptr<AppState> designPreview(QObject* parent = nullptr);
-    // Makes the type known to QML as Pellora.AppState; views receive instances, never create them.
-    static void registerQmlType();
 
     // ---- Observed fields --------------------------------------------------------------------
     const AndroidDevice& device() const { return m_device; }

@@ -1,6 +1,5 @@
 #include "support/ViewHarness.h"
 
-#include "State/AppState.h"
 #include "Views/IconProvider.h"
 
 #include <QHash>
@@ -18,11 +17,6 @@ ViewHarness::ViewHarness(QSize windowSize)
     : m_window(std::make_unique<QQuickWindow>()) {
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     IconProvider::install(m_engine);
-    static const bool registered = [] {
-        AppState::registerQmlType();
-        return true;
-    }();
-    Q_UNUSED(registered);
     m_window->resize(windowSize);
     m_window->show();
 }
