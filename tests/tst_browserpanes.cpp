@@ -142,9 +142,9 @@ private Q_SLOTS:
         m_view = std::make_unique<ViewState>();
         m_state = m_view->appState();
         m_state->setMacPath(m_macFolder->path());
-        QQuickItem* root = m_views->show(QLatin1String(browserQml));
+        QQuickItem* root = m_views->show(QLatin1String(browserQml),
+                                         {{QStringLiteral("viewState"), QVariant::fromValue(m_view.get())}});
         QVERIFY(root);
-        root->setProperty("viewState", QVariant::fromValue(m_view.get()));
         m_android = find("androidFilePane");
         m_mac = find("macFilePane");
         QVERIFY(m_android && m_mac);
@@ -511,8 +511,7 @@ private Q_SLOTS:
         m_views->show(QStringLiteral("Item {}"));
         m_view->setAndroidSearchScope(ViewState::Everywhere);
         m_state->setAndroidSearchText(QStringLiteral("cat"));
-        QQuickItem* root = m_views->show(QLatin1String(browserQml));
-        root->setProperty("viewState", QVariant::fromValue(m_view.get()));
+        m_views->show(QLatin1String(browserQml), {{QStringLiteral("viewState"), QVariant::fromValue(m_view.get())}});
         m_android = find("androidFilePane");
         QVERIFY(!m_state->androidBrowseError().has_value());
 
@@ -736,9 +735,9 @@ private Q_SLOTS:
     void eachWindowHasItsOwnShortcuts() {
         ViewHarness otherViews;
         ViewState otherView;
-        QQuickItem* otherRoot = otherViews.show(QLatin1String(browserQml));
+        QQuickItem* otherRoot = otherViews.show(QLatin1String(browserQml),
+                                                {{QStringLiteral("viewState"), QVariant::fromValue(&otherView)}});
         QVERIFY(otherRoot);
-        otherRoot->setProperty("viewState", QVariant::fromValue(&otherView));
         otherViews.find(QStringLiteral("keySink"))->forceActiveFocus();
         const FileItem mine = item(QStringLiteral("/sdcard"), QStringLiteral("a.jpg"));
         const FileItem theirs = item(QStringLiteral("/sdcard"), QStringLiteral("b.jpg"));

@@ -45,6 +45,12 @@ AndroidDevice AndroidDevice::disconnectedPlaceholder() {
     return {QStringLiteral("\u2014"), QString(), false, 0, 0};
 }
 
+PaneSelectAllState selectAllStateOf(qsizetype itemCount, qsizetype selectedCount) {
+    if (itemCount == 0 || selectedCount == 0)
+        return PaneSelectAllState::none;
+    return selectedCount == itemCount ? PaneSelectAllState::all : PaneSelectAllState::partial;
+}
+
 QString rawValue(PaneViewMode mode) {
     return mode == PaneViewMode::list ? QStringLiteral("list") : QStringLiteral("grid");
 }

@@ -53,6 +53,9 @@ size_t qHash(const StorageShortcut& shortcut, size_t seed = 0);
 enum class TransferDirection { androidToMac, macToAndroid };
 enum class BrowserSide { android, mac };
 enum class PaneSelectAllState { none = 0, partial = 1, all = 2 };
+// The one rule of the select-all control: no items or none selected gives none, every item
+// selected gives all, otherwise partial.
+PaneSelectAllState selectAllStateOf(qsizetype itemCount, qsizetype selectedCount);
 
 enum class PaneViewMode { list, grid };
 QString rawValue(PaneViewMode mode);

@@ -54,15 +54,11 @@ void AppState::selectAllVisible(BrowserSide side) {
 
 PaneSelectAllState AppState::selectAllState(BrowserSide side) const {
     const QList<FileItem> visible = visibleItems(side);
-    if (visible.isEmpty())
-        return PaneSelectAllState::none;
     const QSet<QUuid>& selected = selectedIDs(side);
     qsizetype count = 0;
     for (const FileItem& item : visible)
         count += selected.contains(item.id) ? 1 : 0;
-    if (count == 0)
-        return PaneSelectAllState::none;
-    return count == visible.size() ? PaneSelectAllState::all : PaneSelectAllState::partial;
+    return selectAllStateOf(visible.size(), count);
 }
 
 namespace {

@@ -27,6 +27,8 @@ class AppTheme : public QObject {
     Q_PROPERTY(QColor progress READ progress NOTIFY darkChanged)
     Q_PROPERTY(QColor danger READ danger NOTIFY darkChanged)
     Q_PROPERTY(QColor folderBlue READ folderBlue NOTIFY darkChanged)
+    // The window background behind the title bar, for the current appearance.
+    Q_PROPERTY(QColor titleBarWindowColor READ titleBarWindowColor NOTIFY darkChanged)
     // System colours the views name.
     Q_PROPERTY(QColor systemPurple READ systemPurple CONSTANT)
     Q_PROPERTY(QColor systemPink READ systemPink CONSTANT)
@@ -85,7 +87,7 @@ public:
     static QColor systemPink();
     static QColor systemOrange();
 
-    Q_INVOKABLE QColor titleBarWindowColor() const;
+    QColor titleBarWindowColor() const;
 
 Q_SIGNALS:
     void darkChanged();

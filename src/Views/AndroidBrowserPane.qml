@@ -5,11 +5,10 @@ import Pellora.Views
 // The phone side of the dual browser: the file pane filled from the window's state.
 Item {
     id: root
-    property ViewState viewState
+    required property ViewState viewState
 
-    readonly property bool busy: viewState
-                                 && (viewState.isLoadingAndroid || viewState.isOpeningAndroidFile
-                                     || viewState.isSearchingAndroid)
+    readonly property bool busy: viewState.isLoadingAndroid || viewState.isOpeningAndroidFile
+                                 || viewState.isSearchingAndroid
 
     // The state writes only when the side differs, so a repeated claim notifies no one.
     function claimFocus() {
@@ -22,15 +21,12 @@ Item {
         anchors.fill: parent
 
         title: qsTr("Android Device")
-        pathLabel: !root.viewState ? ""
-                   : root.viewState.isAndroidEverywhereSearchActive ? qsTr("Search results")
+        pathLabel: root.viewState.isAndroidEverywhereSearchActive ? qsTr("Search results")
                    : root.viewState.androidPathSegments.join(" \u203A ")
-        items: root.viewState ? root.viewState.androidItems : null
-        footerLeading: root.viewState ? root.viewState.androidSelectionSummary : ""
+        items: root.viewState.androidItems
+        footerLeading: root.viewState.androidSelectionSummary
         footerTrailing: {
             const s = root.viewState
-            if (!s)
-                return ""
             if (s.isLoadingAndroid)
                 return qsTr("Loading\u2026")
             if (s.isSearchingAndroid)
@@ -78,17 +74,17 @@ Item {
         clearSearchAction: () => root.viewState.clearAndroidSearch()
 
         hasSearchText: true
-        searchText: root.viewState ? root.viewState.androidSearchText : ""
+        searchText: root.viewState.androidSearchText
         onSearchTextEdited: text => root.viewState.androidSearchText = text
         hasSearchScope: true
-        searchScope: root.viewState ? root.viewState.androidSearchScope : ViewState.ThisFolder
+        searchScope: root.viewState.androidSearchScope
         onSearchScopeEdited: scope => root.viewState.androidSearchScope = scope
         hasViewMode: true
-        viewMode: root.viewState ? root.viewState.androidViewMode : ViewState.List
+        viewMode: root.viewState.androidViewMode
         onViewModeEdited: mode => root.viewState.androidViewMode = mode
 
-        showsItemLocation: root.viewState ? root.viewState.isAndroidEverywhereSearchActive : false
-        focusSearchToken: root.viewState ? root.viewState.androidSearchFocusToken : 0
+        showsItemLocation: root.viewState.isAndroidEverywhereSearchActive
+        focusSearchToken: root.viewState.androidSearchFocusToken
         showsMacContextMenu: false
         showsOpenContextMenu: true
     }

@@ -52,8 +52,7 @@ Rectangle {
         id: chrome
         objectName: "windowChrome"
         titleBarHeight: root.titleBarHeight
-        // The call is one QML cannot watch; naming `dark` asks for the colour anew when it changes.
-        titleBarColor: AppTheme.dark ? AppTheme.titleBarWindowColor() : AppTheme.titleBarWindowColor()
+        titleBarColor: AppTheme.titleBarWindowColor
         windowButtons: [windowButtons.closeButton, windowButtons.minimizeButton, windowButtons.zoomButton]
     }
 

@@ -7,7 +7,7 @@ import Pellora.Views
 Item {
     id: root
     // The window's state ("state" is taken by Item).
-    property ViewState viewState
+    required property ViewState viewState
 
     Layout.minimumHeight: 320
     implicitHeight: 320

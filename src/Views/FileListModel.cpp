@@ -4,7 +4,10 @@
 #include <QSet>
 
 FileListModel::FileListModel(QObject* parent)
-    : QAbstractListModel(parent) {}
+    : QAbstractListModel(parent) {
+    connect(this, &FileListModel::countChanged, this, &FileListModel::selectAllStateChanged);
+    connect(this, &FileListModel::selectedCountChanged, this, &FileListModel::selectAllStateChanged);
+}
 
 int FileListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_items.size());

@@ -17,6 +17,8 @@ class FileListModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     // How many of the rows are selected (ids selected but not shown do not count).
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectedCountChanged)
+    // The select-all control's state over the rows, a ViewState.SelectAll value.
+    Q_PROPERTY(int selectAllState READ selectAllState NOTIFY selectAllStateChanged)
 
 public:
     enum Role {
@@ -40,6 +42,7 @@ public:
 
     int count() const { return static_cast<int>(m_items.size()); }
     int selectedCount() const { return m_selectedCount; }
+    int selectAllState() const { return static_cast<int>(selectAllStateOf(count(), m_selectedCount)); }
     const QList<FileItem>& items() const { return m_items; }
     void setItems(const QList<FileItem>& items);
     void setSelectedIDs(const QSet<QUuid>& selected);
@@ -50,6 +53,7 @@ public:
 Q_SIGNALS:
     void countChanged();
     void selectedCountChanged();
+    void selectAllStateChanged();
 
 private:
     QList<FileItem> m_items;

@@ -50,12 +50,7 @@ Item {
     // ---- Derived values, read afresh wherever they are used ----------------------------------
 
     readonly property int itemCount: items ? items.count : 0
-    readonly property int selectAllState: {
-        const selected = items ? items.selectedCount : 0
-        if (itemCount === 0 || selected === 0)
-            return ViewState.SelectNone
-        return selected === itemCount ? ViewState.SelectAllItems : ViewState.SelectPartial
-    }
+    readonly property int selectAllState: items ? items.selectAllState : ViewState.SelectNone
     readonly property bool selectAllEnabled: toggleSelectAllAction !== null && itemCount > 0
     readonly property string searchPlaceholder: hasSearchScope && searchScope === ViewState.Everywhere
                                                 ? qsTr("Search entire device") : qsTr("Search this folder")
@@ -153,7 +148,17 @@ Item {
         spacing: 0
 
         PaneHeader {
-            filePane: pane
+            title: pane.title
+            pathLabel: pane.pathLabel
+            showsFolderTools: pane.showsFolderTools
+            hasViewMode: pane.hasViewMode
+            viewMode: pane.viewMode
+            backAction: pane.backAction
+            homeAction: pane.homeAction
+            chooseFolderAction: pane.chooseFolderAction
+            newFolderAction: pane.newFolderAction
+            refreshAction: pane.refreshAction
+            onViewModeEdited: mode => pane.viewModeEdited(mode)
             Layout.fillWidth: true
         }
 

@@ -5,7 +5,7 @@ import Pellora.Views
 // The local side of the dual browser: the file pane filled from the window's state.
 Item {
     id: root
-    property ViewState viewState
+    required property ViewState viewState
 
     // The state writes only when the side differs, so a repeated claim notifies no one.
     function claimFocus() {
@@ -18,13 +18,11 @@ Item {
         anchors.fill: parent
 
         title: qsTr("Mac")
-        pathLabel: root.viewState ? root.viewState.macPath : ""
-        items: root.viewState ? root.viewState.macItems : null
-        footerLeading: root.viewState ? root.viewState.macSelectionSummary : ""
+        pathLabel: root.viewState.macPath
+        items: root.viewState.macItems
+        footerLeading: root.viewState.macSelectionSummary
         footerTrailing: {
             const s = root.viewState
-            if (!s)
-                return ""
             if (s.isLoadingMac)
                 return qsTr("Loading\u2026")
             if (s.hasMacBrowseError)
@@ -58,7 +56,7 @@ Item {
         homeAction: () => root.viewState.browseMac(root.viewState.homePath)
 
         hasViewMode: true
-        viewMode: root.viewState ? root.viewState.macViewMode : ViewState.List
+        viewMode: root.viewState.macViewMode
         onViewModeEdited: mode => root.viewState.macViewMode = mode
 
         showsItemLocation: false
@@ -69,6 +67,6 @@ Item {
 
     PaneBusyIndicator {
         objectName: "macBusyIndicator"
-        running: root.viewState ? root.viewState.isLoadingMac : false
+        running: root.viewState.isLoadingMac
     }
 }

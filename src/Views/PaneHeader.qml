@@ -5,8 +5,20 @@ import Pellora.Views
 // The pane's header: title, path label and the row of tools.
 Item {
     id: header
-    // The pane whose texts and callbacks the header shows.
-    required property Item filePane
+    // What the pane hands its header (the pane's own properties of these names; it cannot name
+    // its own type here, which would make the two files depend on each other). Callbacks are
+    // functions or null.
+    required property string title
+    required property string pathLabel
+    required property bool showsFolderTools
+    required property bool hasViewMode
+    required property int viewMode
+    required property var backAction
+    required property var homeAction
+    required property var chooseFolderAction
+    required property var newFolderAction
+    required property var refreshAction
+    signal viewModeEdited(int mode)
 
     implicitHeight: headerRow.implicitHeight + 20
 
@@ -36,7 +48,7 @@ Item {
             spacing: 2
             Text {
                 Layout.fillWidth: true
-                text: header.filePane.title
+                text: header.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: 13
@@ -46,7 +58,7 @@ Item {
             Text {
                 objectName: "pathLabel"
                 Layout.fillWidth: true
-                text: header.filePane.pathLabel
+                text: header.pathLabel
                 textFormat: Text.PlainText
                 // Leading-aligned also for a path of right-to-left folder names.
                 horizontalAlignment: Text.AlignLeft
@@ -67,48 +79,48 @@ Item {
                 objectName: "tool.back"
                 symbol: "chevron.left"
                 help: qsTr("Go back")
-                action: header.filePane.backAction
+                action: header.backAction
             }
             PaneTool {
                 objectName: "tool.home"
-                visible: header.filePane.showsFolderTools
+                visible: header.showsFolderTools
                 symbol: "house"
                 help: qsTr("Go to Home")
-                action: header.filePane.homeAction
+                action: header.homeAction
             }
             PaneTool {
                 objectName: "tool.chooseFolder"
-                visible: header.filePane.showsFolderTools
+                visible: header.showsFolderTools
                 symbol: "folder"
                 help: qsTr("Choose folder")
-                action: header.filePane.chooseFolderAction
+                action: header.chooseFolderAction
             }
             PaneTool {
                 objectName: "tool.newFolder"
-                visible: header.filePane.showsFolderTools
+                visible: header.showsFolderTools
                 symbol: "folder.badge.plus"
                 help: qsTr("New folder")
-                action: header.filePane.newFolderAction
+                action: header.newFolderAction
             }
             PaneTool {
                 objectName: "tool.refresh"
                 symbol: "arrow.clockwise"
                 help: qsTr("Refresh")
-                action: header.filePane.refreshAction
+                action: header.refreshAction
             }
             PaneTool {
                 objectName: "tool.listView"
                 symbol: "list.bullet"
                 help: qsTr("List view")
-                highlighted: header.filePane.hasViewMode && header.filePane.viewMode === ViewState.List
-                action: header.filePane.hasViewMode ? function() { header.filePane.viewModeEdited(ViewState.List) } : null
+                highlighted: header.hasViewMode && header.viewMode === ViewState.List
+                action: header.hasViewMode ? function() { header.viewModeEdited(ViewState.List) } : null
             }
             PaneTool {
                 objectName: "tool.gridView"
                 symbol: "square.grid.2x2"
                 help: qsTr("Grid view")
-                highlighted: header.filePane.hasViewMode && header.filePane.viewMode === ViewState.Grid
-                action: header.filePane.hasViewMode ? function() { header.filePane.viewModeEdited(ViewState.Grid) } : null
+                highlighted: header.hasViewMode && header.viewMode === ViewState.Grid
+                action: header.hasViewMode ? function() { header.viewModeEdited(ViewState.Grid) } : null
             }
         }
     }

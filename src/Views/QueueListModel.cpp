@@ -4,6 +4,13 @@
 
 #include <QHash>
 
+// QML reads the status case through these spellings, converted by value.
+static_assert(QueueListModel::Transferring == static_cast<int>(QueueItemStatus::Case::transferring));
+static_assert(QueueListModel::Paused == static_cast<int>(QueueItemStatus::Case::paused));
+static_assert(QueueListModel::Failed == static_cast<int>(QueueItemStatus::Case::failed));
+static_assert(QueueListModel::Waiting == static_cast<int>(QueueItemStatus::Case::waiting));
+static_assert(QueueListModel::Completed == static_cast<int>(QueueItemStatus::Case::completed));
+
 QueueListModel::QueueListModel(QObject* parent)
     : QAbstractListModel(parent) {}
 

@@ -8,10 +8,10 @@ import Pellora.Views
 Rectangle {
     id: sidebar
     // The window's state ("state" is taken by Item).
-    property ViewState viewState
+    required property ViewState viewState
 
-    readonly property bool connected: viewState ? viewState.deviceIsConnected : false
-    readonly property bool refreshing: viewState ? viewState.isRefreshingDevice : false
+    readonly property bool connected: viewState.deviceIsConnected
+    readonly property bool refreshing: viewState.isRefreshingDevice
     // Figures from a phone that reports no total are unusable.
     readonly property bool hasStorage: connected && viewState.deviceTotalBytes >= 1
     // The connection, not the refresh, picks the colour: "Checking…" keeps the last known one.
@@ -122,9 +122,9 @@ Rectangle {
                 Text {
                     objectName: "deviceStatusMessage"
                     Layout.fillWidth: true
-                    visible: sidebar.viewState !== null && sidebar.viewState.hasDeviceStatusMessage
+                    visible: sidebar.viewState.hasDeviceStatusMessage
                              && !sidebar.connected
-                    text: sidebar.viewState ? sidebar.viewState.deviceStatusMessage : ""
+                    text: sidebar.viewState.deviceStatusMessage
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -168,7 +168,7 @@ Rectangle {
                             objectName: "modelLabel"
                             Layout.fillWidth: true
                             visible: sidebar.connected && sidebar.viewState.deviceName.length > 0
-                            text: sidebar.viewState ? sidebar.viewState.deviceName : ""
+                            text: sidebar.viewState.deviceName
                             textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignRight
                             maximumLineCount: 1
@@ -208,7 +208,7 @@ Rectangle {
                 spacing: 2
 
                 Repeater {
-                    model: sidebar.viewState ? sidebar.viewState.shortcuts : []
+                    model: sidebar.viewState.shortcuts
 
                     PlainButton {
                         id: row

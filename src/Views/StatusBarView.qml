@@ -6,7 +6,7 @@ import Pellora.Views
 Rectangle {
     id: bar
     // The window's state ("state" is taken by Item).
-    property ViewState viewState
+    required property ViewState viewState
 
     color: AppTheme.sidebar
     implicitHeight: texts.implicitHeight + 14
@@ -24,17 +24,16 @@ Rectangle {
             objectName: "transferCounts"
             Layout.fillWidth: true
             // The word stays singular for every count.
-            text: bar.viewState ? qsTr("%1 active transfer • %2 waiting")
-                                  .arg(bar.viewState.activeTransferCount).arg(bar.viewState.waitingCount)
-                                : ""
+            text: qsTr("%1 active transfer • %2 waiting")
+                  .arg(bar.viewState.activeTransferCount).arg(bar.viewState.waitingCount)
         }
         StatusBarText {
             objectName: "transferSpeed"
-            text: bar.viewState ? qsTr("Speed: %1").arg(bar.viewState.transferSpeedLabel) : ""
+            text: qsTr("Speed: %1").arg(bar.viewState.transferSpeedLabel)
         }
         StatusBarText {
             objectName: "transferRemaining"
-            text: bar.viewState ? qsTr("Remaining: %1").arg(bar.viewState.remainingLabel) : ""
+            text: qsTr("Remaining: %1").arg(bar.viewState.remainingLabel)
         }
     }
 

@@ -5,7 +5,7 @@ import Pellora.Views
 // The column between the panes: copy the selection of one side into the folder open on the other.
 Column {
     id: root
-    property ViewState viewState
+    required property ViewState viewState
 
     // One 34-point button; the tooltip is shown also while it is disabled.
     component TransferButton: Item {
@@ -53,14 +53,14 @@ Column {
     TransferButton {
         objectName: "transferToMacButton"
         systemImage: "chevron.right"
-        active: !!root.viewState && root.viewState.deviceIsConnected && root.viewState.androidHasSelection
+        active: root.viewState.deviceIsConnected && root.viewState.androidHasSelection
         help: qsTr("Transfer selected Android items to Mac")
         onActivated: root.viewState.transferAndroidToMac()
     }
     TransferButton {
         objectName: "transferToAndroidButton"
         systemImage: "chevron.left"
-        active: !!root.viewState && root.viewState.deviceIsConnected && root.viewState.macHasSelection
+        active: root.viewState.deviceIsConnected && root.viewState.macHasSelection
         help: qsTr("Transfer selected Mac items to Android")
         onActivated: root.viewState.transferMacToAndroid()
     }

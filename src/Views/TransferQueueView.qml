@@ -8,11 +8,11 @@ import Pellora.Views
 Item {
     id: panel
     // The window's state ("state" is taken by Item).
-    property ViewState viewState
+    required property ViewState viewState
     // The tallest the panel may grow, header included.
     property real maximumHeight: Infinity
 
-    readonly property int count: viewState ? viewState.queue.count : 0
+    readonly property int count: viewState.queue.count
 
     implicitHeight: content.implicitHeight
 
@@ -87,7 +87,7 @@ Item {
                                  Math.max(0, panel.maximumHeight - header.implicitHeight - content.spacing))
                 boundsBehavior: Flickable.StopAtBounds
                 interactive: contentHeight > height
-                model: panel.viewState ? panel.viewState.queue : null
+                model: panel.viewState.queue
                 ScrollBar.vertical: ScrollBar {
                     objectName: "queueScrollBar"
                     // A handle large enough to grab, however long the queue.

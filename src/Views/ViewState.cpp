@@ -9,6 +9,17 @@
 #include <QEventLoopLocker>
 #include <QPointer>
 
+// QML reads the state's enums through these spellings, converted by value.
+static_assert(ViewState::Android == static_cast<int>(BrowserSide::android));
+static_assert(ViewState::Mac == static_cast<int>(BrowserSide::mac));
+static_assert(ViewState::ThisFolder == static_cast<int>(AndroidSearchScope::thisFolder));
+static_assert(ViewState::Everywhere == static_cast<int>(AndroidSearchScope::everywhere));
+static_assert(ViewState::List == static_cast<int>(PaneViewMode::list));
+static_assert(ViewState::Grid == static_cast<int>(PaneViewMode::grid));
+static_assert(ViewState::SelectNone == static_cast<int>(PaneSelectAllState::none));
+static_assert(ViewState::SelectPartial == static_cast<int>(PaneSelectAllState::partial));
+static_assert(ViewState::SelectAllItems == static_cast<int>(PaneSelectAllState::all));
+
 ViewState::ViewState(QObject* parent)
     : QObject(parent)
     , m_state(AppState::designPreview())

@@ -29,9 +29,7 @@ struct ShownView {
 
     ShownView(const QString& qml, QSize windowSize)
         : views(windowSize) {
-        root = views.show(qml);
-        if (root)
-            root->setProperty("viewState", QVariant::fromValue(&view));
+        root = views.show(qml, {{QStringLiteral("viewState"), QVariant::fromValue(&view)}});
     }
 
     AppState* state() const { return view.appState(); }

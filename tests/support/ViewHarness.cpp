@@ -26,14 +26,14 @@ ViewHarness::~ViewHarness() {
     m_window.reset();
 }
 
-QQuickItem* ViewHarness::show(const QString& qml) {
+QQuickItem* ViewHarness::show(const QString& qml, const QVariantMap& initialProperties) {
     m_root.reset();
     QQmlComponent component(&m_engine);
     component.setData(
         QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport Pellora.Views\n").toUtf8() +
             qml.toUtf8(),
         QUrl(QStringLiteral("qrc:/tests/inline.qml")));
-    QObject* created = component.create();
+    QObject* created = component.createWithInitialProperties(initialProperties);
     auto* item = qobject_cast<QQuickItem*>(created);
     if (!item) {
         delete created;

@@ -4,6 +4,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -19,8 +20,9 @@ public:
     QQmlEngine& engine() { return m_engine; }
     QQuickWindow* window() const { return m_window.get(); }
 
-    // Creates `qml` as the window's content; fails the current test (and returns null) on errors.
-    QQuickItem* show(const QString& qml);
+    // Creates `qml` as the window's content, with what its root is handed (its required
+    // properties); fails the current test (and returns null) on errors.
+    QQuickItem* show(const QString& qml, const QVariantMap& initialProperties = {});
     // The first item under the content with this objectName.
     QQuickItem* find(const QString& objectName) const;
     // Every visual descendant of `under` (the content when null) with this objectName, in drawing
