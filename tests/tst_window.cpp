@@ -3,7 +3,7 @@
 #include "Platform/Analytics.h"
 #include "Platform/Updater.h"
 #include "Theme/AppTheme.h"
-#include "Views/DavaderOroApp.h"
+#include "App/DavaderOroApp.h"
 #include "Views/IconProvider.h"
 #include "Views/ViewState.h"
 #include "Views/WindowChrome.h"

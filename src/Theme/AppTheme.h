@@ -2,14 +2,12 @@
 
 #include <QColor>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 // The window's named colours. Eleven follow the light or dark appearance, five stay fixed.
-// QML reads them from the AppTheme singleton, whose `dark` follows the user's appearance choice.
+// QML reads them from the AppTheme singleton (registered by the views), whose `dark` follows the
+// user's appearance choice.
 class AppTheme : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     Q_PROPERTY(QColor accent READ accent NOTIFY darkChanged)
     Q_PROPERTY(QColor accentSoft READ accentSoft NOTIFY darkChanged)

@@ -1,4 +1,4 @@
-#include "Views/DavaderOroApp.h"
+#include "App/DavaderOroApp.h"
 
 #include <QSettings>
 

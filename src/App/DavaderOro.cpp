@@ -2,7 +2,7 @@
 // The process ends when the last window has closed and no queue of a closed window still runs.
 #include "Core/BundleInfo.h"
 #include "Platform/SystemDialogs.h"
-#include "Views/DavaderOroApp.h"
+#include "App/DavaderOroApp.h"
 #include "Views/IconProvider.h"
 #include "Views/WindowGroup.h"
 
