@@ -1,20 +1,23 @@
 #include "ADB/ADBError.h"
 
-ADBError::ADBError(Kind kind, const QString& message)
-    : m_kind(kind)
-    , m_message(message) {
-    m_what = description().toUtf8();
-}
+namespace {
 
-QString ADBError::description() const {
-    switch (m_kind) {
-    case Kind::executionFailed:
-    case Kind::parseFailed:
-        return m_message;
-    case Kind::adbNotFound:
+QString describe(ADBError::Kind kind, const QString& message) {
+    switch (kind) {
+    case ADBError::Kind::executionFailed:
+    case ADBError::Kind::parseFailed:
+        return message;
+    case ADBError::Kind::adbNotFound:
         return QStringLiteral("Pellora\u2019s Android tools are missing. Please reinstall the app.");
-    case Kind::noDevice:
+    case ADBError::Kind::noDevice:
         return QStringLiteral("No Android device connected. Plug in your phone and turn on USB debugging.");
     }
-    return m_message;
+    return message;
 }
+
+} // namespace
+
+ADBError::ADBError(Kind kind, const QString& message)
+    : AppErrorOf(describe(kind, message))
+    , m_kind(kind)
+    , m_message(message) {}

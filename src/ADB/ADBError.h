@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QException>
+#include "Core/AppError.h"
+
 #include <QString>
 
-// Errors of the device bridge. Derives from QException so that it crosses QFuture
-// boundaries intact instead of arriving as QUnhandledException.
-class ADBError : public QException {
+// Errors of the device bridge.
+class ADBError : public AppErrorOf<ADBError> {
 public:
     enum class Kind { executionFailed, parseFailed, adbNotFound, noDevice };
 
@@ -17,12 +17,6 @@ public:
     Kind kind() const { return m_kind; }
     // The payload of executionFailed / parseFailed; empty for the other kinds.
     const QString& message() const { return m_message; }
-    // The text shown to the user.
-    QString description() const;
-
-    const char* what() const noexcept override { return m_what.constData(); }
-    void raise() const override { throw *this; }
-    ADBError* clone() const override { return new ADBError(*this); }
 
     bool operator==(const ADBError& other) const {
         return m_kind == other.m_kind && m_message == other.m_message;
@@ -33,5 +27,4 @@ private:
 
     Kind m_kind;
     QString m_message;
-    QByteArray m_what;
 };

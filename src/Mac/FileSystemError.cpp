@@ -4,9 +4,8 @@
 #include <system_error>
 
 FileSystemError::FileSystemError(int code, const QString& description)
-    : m_code(code)
-    , m_description(description)
-    , m_what(description.toUtf8()) {}
+    : AppErrorOf(description)
+    , m_code(code) {}
 
 FileSystemError FileSystemError::fromErrno(int code) {
     // generic_category words errno values thread-safely (strerror is not), and the listing runs

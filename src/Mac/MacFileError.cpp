@@ -1,19 +1,22 @@
 #include "Mac/MacFileError.h"
 
-MacFileError::MacFileError(Kind kind, const QString& value)
-    : m_kind(kind)
-    , m_value(value) {
-    m_what = description().toUtf8();
+namespace {
+
+QString describe(MacFileError::Kind kind, const QString& value) {
+    switch (kind) {
+    case MacFileError::Kind::notFound:
+        return QStringLiteral("Folder not found: ") + value;
+    case MacFileError::Kind::notDirectory:
+        return QStringLiteral("Not a folder: ") + value;
+    case MacFileError::Kind::listFailed:
+        return value;
+    }
+    return value;
 }
 
-QString MacFileError::description() const {
-    switch (m_kind) {
-    case Kind::notFound:
-        return QStringLiteral("Folder not found: ") + m_value;
-    case Kind::notDirectory:
-        return QStringLiteral("Not a folder: ") + m_value;
-    case Kind::listFailed:
-        return m_value;
-    }
-    return m_value;
-}
+} // namespace
+
+MacFileError::MacFileError(Kind kind, const QString& value)
+    : AppErrorOf(describe(kind, value))
+    , m_kind(kind)
+    , m_value(value) {}

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QException>
+#include "Core/AppError.h"
+
 #include <QString>
 
-// Errors of a local folder listing, with the texts the Mac pane shows. Derives from QException so
-// that it crosses QFuture boundaries intact.
-class MacFileError : public QException {
+// Errors of a local folder listing, with the texts the Mac pane shows.
+class MacFileError : public AppErrorOf<MacFileError> {
 public:
     enum class Kind { notFound, notDirectory, listFailed };
 
@@ -18,12 +18,6 @@ public:
     Kind kind() const { return m_kind; }
     // The path of notFound / notDirectory, the message of listFailed.
     const QString& value() const { return m_value; }
-    // The text shown to the user.
-    QString description() const;
-
-    const char* what() const noexcept override { return m_what.constData(); }
-    void raise() const override { throw *this; }
-    MacFileError* clone() const override { return new MacFileError(*this); }
 
     bool operator==(const MacFileError& other) const {
         return m_kind == other.m_kind && m_value == other.m_value;
@@ -34,5 +28,4 @@ private:
 
     Kind m_kind;
     QString m_value;
-    QByteArray m_what;
 };

@@ -1,10 +1,7 @@
 #include "State/ErrorText.h"
 
 #include "ADB/ADBError.h"
-#include "Mac/FileSystemError.h"
-#include "Mac/MacFileError.h"
-
-#include <QException>
+#include "Core/AppError.h"
 
 bool isBridgeError(const std::exception_ptr& error) {
     if (!error)
@@ -23,11 +20,7 @@ QString errorDescription(const std::exception_ptr& error) {
         return {};
     try {
         std::rethrow_exception(error);
-    } catch (const ADBError& e) {
-        return e.description();
-    } catch (const MacFileError& e) {
-        return e.description();
-    } catch (const FileSystemError& e) {
+    } catch (const AppError& e) {
         return e.description();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
