@@ -1,8 +1,8 @@
 // The device poll while idle: the start-up sequence against one simulated phone for a minute.
 // The phone runs in a process of its own, so this process's CPU time is ours alone.
 //   build/bench/bench_poll [seconds]
-#include "State/AppState.h"
 #include "Core/CancellationToken.h"
+#include "State/AppState.h"
 #include "State/StartupSequence.h"
 #include "phonesim/AdbFixture.h"
 #include "support/BenchSupport.h"

@@ -1,7 +1,7 @@
 // The phone pane's filter and the debounced device-wide search, through a fake adb that logs
 // every find it is asked to run.
-#include "State/AppState.h"
 #include "Core/CancellationToken.h"
+#include "State/AppState.h"
 #include "support/ScriptADB.h"
 
 #include <QElapsedTimer>

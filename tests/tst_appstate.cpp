@@ -1,6 +1,6 @@
 // The window state's store: start values, the observation rule, selections and footer texts.
-#include "State/AppState.h"
 #include "Core/ByteCount.h"
+#include "State/AppState.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -511,7 +511,8 @@ private Q_SLOTS:
         m_views->show(QStringLiteral("Item {}"));
         m_view->setAndroidSearchScope(ViewState::Everywhere);
         m_state->setAndroidSearchText(QStringLiteral("cat"));
-        m_views->show(QLatin1String(browserQml), {{QStringLiteral("viewState"), QVariant::fromValue(m_view.get())}});
+        m_views->show(QLatin1String(browserQml),
+                      {{QStringLiteral("viewState"), QVariant::fromValue(m_view.get())}});
         m_android = find("androidFilePane");
         QVERIFY(!m_state->androidBrowseError().has_value());
 
@@ -735,8 +736,8 @@ private Q_SLOTS:
     void eachWindowHasItsOwnShortcuts() {
         ViewHarness otherViews;
         ViewState otherView;
-        QQuickItem* otherRoot = otherViews.show(QLatin1String(browserQml),
-                                                {{QStringLiteral("viewState"), QVariant::fromValue(&otherView)}});
+        QQuickItem* otherRoot = otherViews.show(
+            QLatin1String(browserQml), {{QStringLiteral("viewState"), QVariant::fromValue(&otherView)}});
         QVERIFY(otherRoot);
         otherViews.find(QStringLiteral("keySink"))->forceActiveFocus();
         const FileItem mine = item(QStringLiteral("/sdcard"), QStringLiteral("a.jpg"));

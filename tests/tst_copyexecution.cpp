@@ -1,8 +1,8 @@
 // One copy of the queue: progress reports become the item's status and the shared speed and
 // remaining labels; the end of the copy sets the final status and labels. A fake adb prints
 // adb's terminal progress at moments the test chooses.
-#include "State/AppState.h"
 #include "Core/ByteCount.h"
+#include "State/AppState.h"
 #include "support/ScriptADB.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The desktop's alerts: what the new-folder alert shows and what the user's answer returns.
-#include "State/AppState.h"
 #include "Platform/SystemDialogs.h"
+#include "State/AppState.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,9 +1,9 @@
 // The window's frame: the start-up steps, the root view's toolbar, appearance, layout, About
 // sheet and update item, the window's size rules and the chrome's styling and title-bar actions.
+#include "App/DavaderOroApp.h"
 #include "Platform/Analytics.h"
 #include "Platform/Updater.h"
 #include "Theme/AppTheme.h"
-#include "App/DavaderOroApp.h"
 #include "Views/IconProvider.h"
 #include "Views/ViewState.h"
 #include "Views/WindowChrome.h"

@@ -1,8 +1,8 @@
 // The window's state against the simulated phone through the real adb client: the start-up
 // sequence and its poll, and copies through the queue in both directions.
 #include "ADB/ADBClient.h"
-#include "State/AppState.h"
 #include "Core/CancellationToken.h"
+#include "State/AppState.h"
 #include "State/StartupSequence.h"
 #include "phonesim/AdbFixture.h"
 #include "support/ItemFields.h"

@@ -1,9 +1,9 @@
 // Device refresh, browsing both sides, opening a phone file and the new-folder alert, driven
 // through a fake adb and real local folders.
 #include "ADB/ADBError.h"
-#include "State/AppState.h"
 #include "Core/ByteCount.h"
 #include "Platform/Dialogs.h"
+#include "State/AppState.h"
 #include "support/ItemFields.h"
 #include "support/ScriptADB.h"
 #include "support/TreeFiles.h"

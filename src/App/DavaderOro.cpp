@@ -1,8 +1,8 @@
 // The process entry: the application's start-up steps, then its window group's first window.
 // The process ends when the last window has closed and no queue of a closed window still runs.
+#include "App/DavaderOroApp.h"
 #include "Core/BundleInfo.h"
 #include "Platform/SystemDialogs.h"
-#include "App/DavaderOroApp.h"
 #include "Views/IconProvider.h"
 #include "Views/WindowGroup.h"
 

@@ -1,6 +1,6 @@
 #include "ADB/ADBClient.h"
-#include "Mac/MacFileClient.h"
 #include "Core/FreshIds.h"
+#include "Mac/MacFileClient.h"
 
 #include <QFile>
 

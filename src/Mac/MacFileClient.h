@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Core/Models.h"
 #include "Mac/FileSystemError.h"
 #include "Mac/MacFileError.h"
-#include "Core/Models.h"
 
 #include <QList>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "Core/Models.h"
 #include "Core/PhonePath.h"
-#include "State/QueueIndex.h"
 #include "Core/Wakeup.h"
+#include "State/QueueIndex.h"
 
 #include <QHash>
 #include <QObject>

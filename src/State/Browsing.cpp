@@ -1,11 +1,11 @@
 #include "ADB/ADBClient.h"
-#include "Mac/MacFileClient.h"
-#include "State/AppState.h"
 #include "Core/BackgroundWork.h"
 #include "Core/ByteCount.h"
 #include "Core/CancellationToken.h"
-#include "State/ErrorText.h"
+#include "Mac/MacFileClient.h"
 #include "Platform/Dialogs.h"
+#include "State/AppState.h"
+#include "State/ErrorText.h"
 
 #include <QCryptographicHash>
 #include <QFile>

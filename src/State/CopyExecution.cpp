@@ -1,7 +1,7 @@
 #include "ADB/ADBClient.h"
-#include "State/AppState.h"
 #include "Core/BackgroundWork.h"
 #include "Core/ByteCount.h"
+#include "State/AppState.h"
 #include "State/ErrorText.h"
 
 #include <QCoreApplication>

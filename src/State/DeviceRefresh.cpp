@@ -1,6 +1,6 @@
 #include "ADB/ADBClient.h"
-#include "State/AppState.h"
 #include "Core/BackgroundWork.h"
+#include "State/AppState.h"
 #include "State/ErrorText.h"
 
 QCoro::Task<> AppState::refreshDevice(bool showSpinner) {

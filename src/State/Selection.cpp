@@ -1,5 +1,5 @@
-#include "State/AppState.h"
 #include "Core/ByteCount.h"
+#include "State/AppState.h"
 
 QList<FileItem> AppState::visibleItems(BrowserSide side) const {
     return side == BrowserSide::android ? displayedAndroidItems() : m_macItems;

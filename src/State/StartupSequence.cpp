@@ -1,7 +1,7 @@
 #include "State/StartupSequence.h"
 
-#include "State/AppState.h"
 #include "Core/CancellationToken.h"
+#include "State/AppState.h"
 
 #include <chrono>
 

@@ -57,5 +57,6 @@ FileItemLooks::Look FileItemLooks::gridLook(const QString& fileName) {
 }
 
 QString FileItemLooks::locationLine(const QString& path) {
-    return AndroidPath::segments(PhonePath::normalize(PhonePath::parentOf(path))).join(QStringLiteral(" \u203A "));
+    return AndroidPath::segments(PhonePath::normalize(PhonePath::parentOf(path)))
+        .join(QStringLiteral(" \u203A "));
 }

@@ -1,8 +1,8 @@
 #include "Views/ViewState.h"
 
-#include "Mac/MacFileClient.h"
 #include "Core/ByteCount.h"
 #include "Core/CancellationToken.h"
+#include "Mac/MacFileClient.h"
 #include "State/StartupSequence.h"
 
 #include <QDir>
