@@ -6,8 +6,18 @@
 
 namespace {
 
+// File-local, so that the parsers' loops inline them; the exported rules below call them.
+bool lineBreak(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
 bool isFirstSet(QChar c) {
     return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+bool isSecondSet(QChar c) {
+    return isFirstSet(c) || lineBreak(c);
 }
 
 template <typename Predicate> QStringView trimmed(QStringView text, Predicate inSet) {
@@ -54,17 +64,16 @@ QStringList toStrings(const QList<QStringView>& views) {
 } // namespace
 
 bool ADBClient::isLineBreak(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+    return lineBreak(c);
 }
 
 bool ADBClient::isWhitespaceOrNewline(QChar c) {
-    return isFirstSet(c) || isLineBreak(c);
+    return isSecondSet(c);
 }
 
 QList<QStringView> ADBClient::splitLineViews(QStringView text) {
     // Lambdas rather than function pointers, so that the test is inlined into the loop.
-    return split(text, [](QChar c) { return isLineBreak(c); });
+    return split(text, [](QChar c) { return lineBreak(c); });
 }
 
 QList<QStringView> ADBClient::splitWordViews(QStringView text) {
@@ -88,7 +97,7 @@ QString ADBClient::trimWhitespace(QStringView text) {
 }
 
 QString ADBClient::trimWhitespaceAndNewlines(QStringView text) {
-    return trimmed(text, isWhitespaceOrNewline).toString();
+    return trimmed(text, isSecondSet).toString();
 }
 
 std::optional<qint64> ADBClient::parseDecimal(QStringView word) {
