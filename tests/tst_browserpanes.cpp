@@ -734,8 +734,9 @@ private Q_SLOTS:
 
     // Each window's shortcuts act on that window's own state only.
     void eachWindowHasItsOwnShortcuts() {
-        ViewHarness otherViews;
+        // The state outlives the views that read it.
         ViewState otherView;
+        ViewHarness otherViews;
         QQuickItem* otherRoot = otherViews.show(
             QLatin1String(browserQml), {{QStringLiteral("viewState"), QVariant::fromValue(&otherView)}});
         QVERIFY(otherRoot);
