@@ -53,13 +53,6 @@ QList<QQuickItem*> rowsTopDown(const ShownView& panel) {
     return rows;
 }
 
-QStringList rowNames(const ShownView& panel) {
-    QStringList names;
-    for (QQuickItem* row : rowsTopDown(panel))
-        names.append(text(panel.findIn(row, u"queueName"_s)));
-    return names;
-}
-
 // The names of the rows that lie fully inside the list's visible part, and how many rows exist.
 struct RowsInView {
     QStringList names;

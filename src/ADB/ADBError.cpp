@@ -18,6 +18,4 @@ QString describe(ADBError::Kind kind, const QString& message) {
 } // namespace
 
 ADBError::ADBError(Kind kind, const QString& message)
-    : AppErrorOf(describe(kind, message))
-    , m_kind(kind)
-    , m_message(message) {}
+    : KindedError(kind, message, describe(kind, message)) {}

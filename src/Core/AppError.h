@@ -31,3 +31,29 @@ public:
 protected:
     using AppError::AppError;
 };
+
+// An error of one kind from a closed list, with the one text its kind carries (a message, a path);
+// the type makes the description shown from the two.
+template <typename Derived, typename KindType> class KindedError : public AppErrorOf<Derived> {
+public:
+    using Kind = KindType;
+
+    Kind kind() const { return m_kind; }
+
+    bool operator==(const Derived& other) const {
+        const KindedError& that = other;
+        return m_kind == that.m_kind && m_detail == that.m_detail;
+    }
+
+protected:
+    KindedError(Kind kind, const QString& detail, const QString& description)
+        : AppErrorOf<Derived>(description)
+        , m_kind(kind)
+        , m_detail(detail) {}
+
+    const QString& detail() const { return m_detail; }
+
+private:
+    Kind m_kind;
+    QString m_detail;
+};

@@ -17,6 +17,4 @@ QString describe(MacFileError::Kind kind, const QString& value) {
 } // namespace
 
 MacFileError::MacFileError(Kind kind, const QString& value)
-    : AppErrorOf(describe(kind, value))
-    , m_kind(kind)
-    , m_value(value) {}
+    : KindedError(kind, value, describe(kind, value)) {}
