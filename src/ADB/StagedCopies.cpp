@@ -133,28 +133,35 @@ bool refuseSpecialFile(const QString& source) {
     return fs::is_directory(status);
 }
 
-// The phone's shared storage does not tell case apart: two files of a folder copy whose paths
-// differ only in case would be one file there, the other lost without a word. Folders that
-// differ so merge, which loses nothing by itself, so only files are compared.
-void refuseCaseTwins(const QString& folder) {
+// What adb would leave out of a folder copy and still report as done: a pipe, socket or device
+// file is skipped with a warning. And the phone's shared storage does not tell case apart: two
+// files whose paths differ only in case would be one file there, the other lost without a word.
+// Folders that differ so merge, which loses nothing by itself, so only files are compared. Links
+// are adb's to send; the phone refuses them, and says so.
+void refuseWhatThePhoneWouldMiss(const QString& folder) {
     const fs::path root = localPath(folder);
     const std::string& rootText = root.native();
+    const auto quoted = [](const QString& name) -> QString {
+        return QChar(0x201C) + ADBClient::displayText(name) + QChar(0x201D);
+    };
     QHash<QString, QString> byFoldedPath;
     std::error_code error;
     for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-        if (it->is_directory(error))
-            continue;
         const std::string& path = it->path().native();
         const QString relative = ADBClient::decodePhoneText(QByteArrayView(path).sliced(rootText.size() + 1));
+        const fs::file_status own = it->symlink_status(error);
+        if (fs::exists(own) && !fs::is_regular_file(own) && !fs::is_directory(own) && !fs::is_symlink(own))
+            throw ADBError::executionFailed(
+                QStringLiteral("Cannot copy %1: %2 is a pipe, socket or device, not a file or folder.")
+                    .arg(quotedName(folder), quoted(relative)));
+        if (it->is_directory(error))
+            continue;
         const QString folded = relative.toCaseFolded();
         const auto twin = byFoldedPath.constFind(folded);
         if (twin == byFoldedPath.cend()) {
             byFoldedPath.insert(folded, relative);
             continue;
         }
-        const auto quoted = [](const QString& name) -> QString {
-            return QChar(0x201C) + ADBClient::displayText(name) + QChar(0x201D);
-        };
         throw ADBError::executionFailed(
             QStringLiteral("Cannot copy %1: %2 and %3 differ only in case, and the phone keeps one file for "
                            "both.")
@@ -219,6 +226,25 @@ bool existsOnPhone(const QString& serial, const QString& path) {
     return ADBClient::trimWhitespaceAndNewlines(answer) == QLatin1String("present");
 }
 
+// The phone lists a folder it does not let us read as empty, and adb then pulls it as an empty
+// folder and reports the copy as done. Refused before anything is written: one command for the
+// whole tree, not one per folder.
+void refuseUnreadablePhoneFolders(const QString& serial, const QString& folder) {
+    const QString unreadable = ADBClient::runShell(
+        serial, {QStringLiteral("find -H %1 -type d -exec sh -c 'for d; do [ -r \"$d\" ] && [ -x \"$d\" ] || "
+                                "printf \"%s\\n\" \"$d\"; done' sh {} + 2>/dev/null; true")
+                    .arg(ADBClient::shellQuote(folder))});
+    if (unreadable.isEmpty())
+        return;
+    const qsizetype lineEnd = unreadable.indexOf(QLatin1Char('\n'));
+    const QString first = lineEnd < 0 ? unreadable : unreadable.first(lineEnd);
+    const QString parent = folder.first(folder.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString shown = first.startsWith(parent) ? first.sliced(parent.size()) : first;
+    throw ADBError::executionFailed(
+        QStringLiteral("Cannot copy %1: the phone does not allow %2 to be read.")
+            .arg(quotedName(folder), QChar(0x201C) + ADBClient::displayText(shown) + QChar(0x201D)));
+}
+
 // Best effort: a phone that is gone keeps what adb had completed until then.
 void removeFromPhone(const QString& serial, const QString& staged) {
     try {
@@ -241,6 +267,8 @@ void ADBClient::pull(const QString& serial, const QString& remotePath, const QSt
     requireEncodablePath(remotePath);
     requireEncodablePath(localPath);
     refuseLocalKindClash(localPath, kind);
+    if (kind == ItemKind::folder)
+        refuseUnreadablePhoneFolders(serial, remotePath);
     const QString staged = stagingPath(localPath);
     try {
         // Progress measures the copy itself, not an older file under the final name.
@@ -262,7 +290,7 @@ void ADBClient::push(const QString& serial, const QString& localPath, const QStr
     requireEncodablePath(localPath);
     const bool isFolder = refuseSpecialFile(localPath);
     if (isFolder)
-        refuseCaseTwins(localPath);
+        refuseWhatThePhoneWouldMiss(localPath);
     // adb nests a folder pushed onto a folder, and spills its contents into the folder it was to go
     // into when that one is gone, so a folder goes straight to its name only while nothing is there.
     if (!mayReplace && !(isFolder && existsOnPhone(serial, remotePath))) {
