@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 
 #include <filesystem>
+#include <future>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -227,8 +228,7 @@ bool existsOnPhone(const QString& serial, const QString& path) {
 }
 
 // The phone lists a folder it does not let us read as empty, and adb then pulls it as an empty
-// folder and reports the copy as done. Refused before anything is written: one command for the
-// whole tree, not one per folder.
+// folder and reports the copy as done. One command for the whole tree, not one per folder.
 void refuseUnreadablePhoneFolders(const QString& serial, const QString& folder) {
     const QString unreadable = ADBClient::runShell(
         serial, {QStringLiteral("find -H %1 -type d -exec sh -c 'for d; do [ -r \"$d\" ] && [ -x \"$d\" ] || "
@@ -267,13 +267,19 @@ void ADBClient::pull(const QString& serial, const QString& remotePath, const QSt
     requireEncodablePath(remotePath);
     requireEncodablePath(localPath);
     refuseLocalKindClash(localPath, kind);
-    if (kind == ItemKind::folder)
-        refuseUnreadablePhoneFolders(serial, remotePath);
     const QString staged = stagingPath(localPath);
+    // Asked while the copy runs, so that it adds no time: only its answer must come before the copy
+    // is put in place.
+    std::future<void> readable;
+    if (kind == ItemKind::folder)
+        readable = std::async(std::launch::async,
+                              [serial, remotePath] { refuseUnreadablePhoneFolders(serial, remotePath); });
     try {
         // Progress measures the copy itself, not an older file under the final name.
         runTransfer({QStringLiteral("-s"), serial, QStringLiteral("pull"), remotePath, staged}, expectedBytes,
                     staged, onProgress);
+        if (readable.valid())
+            readable.get();
         placeLocally(staged, localPath);
     } catch (const ADBError& error) {
         removeLocally(staged);
