@@ -451,6 +451,54 @@ private Q_SLOTS:
         QCOMPARE(arrived, expected);
     }
 
+    // adb sends no empty folder: a pushed folder still arrives with its empty folders, or as an
+    // empty folder itself, whether it goes straight to a new name or merges into an existing one.
+    void emptyFoldersArrive_data() {
+        QTest::addColumn<bool>("isPull");
+        QTest::addColumn<bool>("destinationExists");
+        QTest::addColumn<QStringList>("files"); // below Album; "x/": an empty folder
+        const QStringList someEmpty{u"a.jpg"_s, u"Blank/"_s, u"Sub/Deeper 'q'/"_s};
+        for (const bool isPull : {false, true})
+            for (const bool exists : {false, true}) {
+                const char* direction = isPull ? "pull" : "push";
+                const char* where = exists ? "into an existing folder" : "to a new name";
+                QTest::addRow("%s, empty folders inside, %s", direction, where) << isPull << exists << someEmpty;
+                QTest::addRow("%s, an empty folder, %s", direction, where) << isPull << exists << QStringList{};
+            }
+    }
+    void emptyFoldersArrive() {
+        QFETCH(bool, isPull);
+        QFETCH(bool, destinationExists);
+        QFETCH(QStringList, files);
+        QTemporaryDir local;
+        const QString folder = u"Empty-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString sending = (isPull ? phonePath(folder) : local.filePath(u"Send"_s)) + u"/Album"_s;
+        const QString receiving = isPull ? local.filePath(u"Receive"_s) : phonePath(folder + u"-copy"_s);
+        QVERIFY(QDir().mkpath(sending));
+        for (const QString& file : files) {
+            if (file.endsWith(u'/'))
+                QVERIFY(QDir().mkpath(sending + u"/"_s + file));
+            else
+                TreeFiles::write(sending + u"/"_s + file, file.toUtf8());
+        }
+        QVERIFY(QDir().mkpath(destinationExists ? receiving + u"/Album"_s : receiving));
+        if (isPull)
+            ADBClient::pull(serial(), u"/sdcard/"_s + folder + u"/Album"_s, receiving + u"/Album"_s, 0, {},
+                            ADBClient::ItemKind::folder);
+        else
+            ADBClient::push(serial(), sending, u"/sdcard/"_s + folder + u"-copy/Album"_s, 0, {},
+                            destinationExists);
+        auto expected = TreeFiles::contents(sending);
+        if (expected.isEmpty())
+            expected.insert(QString(), {});
+        auto arrived = TreeFiles::contents(receiving + u"/Album"_s);
+        if (arrived.isEmpty() && QFileInfo(receiving + u"/Album"_s).isDir())
+            arrived.insert(QString(), {});
+        QCOMPARE(arrived, expected);
+        QCOMPARE(QDir(receiving).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"Album"_s});
+    }
+
     // adb leaves out of a folder copy what it cannot read or send and still reports it done: such a
     // folder copy is refused before anything is written.
     void folderCopiesThatWouldLeaveSomethingOut_data() {

@@ -134,14 +134,19 @@ bool refuseSpecialFile(const QString& source) {
     return fs::is_directory(status);
 }
 
-// What adb would leave out of a folder copy and still report as done: a pipe, socket or device
-// file is skipped with a warning. And the phone's shared storage does not tell case apart: two
-// files whose paths differ only in case would be one file there, the other lost without a word.
-// Folders that differ so merge, which loses nothing by itself, so only files are compared. Links
-// are adb's to send; the phone refuses them, and says so.
-void refuseWhatThePhoneWouldMiss(const QString& folder) {
+// One walk over a folder to be pushed, for what adb would leave out and still report as done. A
+// pipe, socket or device file is skipped with a warning: refused. The phone's shared storage does
+// not tell case apart, so two files whose paths differ only in case would be one file there, the
+// other lost without a word: refused. Folders that differ so merge, which loses nothing by itself,
+// so only files are compared. Links are adb's to send; the phone refuses them, and says so.
+// Empty folders adb does not send at all: returned, by path below the folder ("" for itself).
+QStringList emptyFoldersOfPush(const QString& folder) {
     const fs::path root = localPath(folder);
     const std::string& rootText = root.native();
+    QStringList emptyFolders;
+    std::error_code emptiness;
+    if (fs::is_empty(root, emptiness))
+        emptyFolders.append(QString());
     const auto quoted = [](const QString& name) -> QString {
         return QChar(0x201C) + ADBClient::displayText(name) + QChar(0x201D);
     };
@@ -155,8 +160,13 @@ void refuseWhatThePhoneWouldMiss(const QString& folder) {
             throw ADBError::executionFailed(
                 QStringLiteral("Cannot copy %1: %2 is a pipe, socket or device, not a file or folder.")
                     .arg(quotedName(folder), quoted(relative)));
-        if (it->is_directory(error))
+        if (it->is_directory(error)) {
+            // One that cannot be named in the phone's shell is left to adb, which sends it not.
+            if (fs::is_directory(own) && fs::is_empty(it->path(), emptiness) &&
+                !ADBClient::hasUndecodableBytes(relative))
+                emptyFolders.append(relative);
             continue;
+        }
         const QString folded = relative.toCaseFolded();
         const auto twin = byFoldedPath.constFind(folded);
         if (twin == byFoldedPath.cend()) {
@@ -169,6 +179,7 @@ void refuseWhatThePhoneWouldMiss(const QString& folder) {
                 .arg(quotedName(folder), quoted(std::min(*twin, relative)),
                      quoted(std::max(*twin, relative))));
     }
+    return emptyFolders;
 }
 
 // ---- The phone side ---------------------------------------------------------------------------
@@ -245,6 +256,26 @@ void refuseUnreadablePhoneFolders(const QString& serial, const QString& folder) 
             .arg(quotedName(folder), QChar(0x201C) + ADBClient::displayText(shown) + QChar(0x201D)));
 }
 
+// Makes the empty folders of a pushed folder below `target`, where adb put the rest of it: one
+// command, or a few where the paths pass what the phone takes in one.
+void makeFoldersOnPhone(const QString& serial, const QString& target, const QStringList& folders) {
+    constexpr qsizetype commandBytes = 64 * 1024;
+    QString command;
+    const auto run = [&] {
+        ADBClient::runShell(serial, {QStringLiteral("mkdir -p") + command});
+        command.clear();
+    };
+    for (const QString& folder : folders) {
+        const QString word =
+            u' ' + ADBClient::shellQuote(folder.isEmpty() ? target : PhonePath::join(target, folder));
+        if (!command.isEmpty() && command.size() + word.size() > commandBytes)
+            run();
+        command += word;
+    }
+    if (!command.isEmpty())
+        run();
+}
+
 // Best effort: a phone that is gone keeps what adb had completed until then.
 void removeFromPhone(const QString& serial, const QString& staged) {
     try {
@@ -295,19 +326,20 @@ void ADBClient::push(const QString& serial, const QString& localPath, const QStr
     requireEncodablePath(remotePath);
     requireEncodablePath(localPath);
     const bool isFolder = refuseSpecialFile(localPath);
-    if (isFolder)
-        refuseWhatThePhoneWouldMiss(localPath);
+    const QStringList emptyFolders = isFolder ? emptyFoldersOfPush(localPath) : QStringList();
     // adb nests a folder pushed onto a folder, and spills its contents into the folder it was to go
     // into when that one is gone, so a folder goes straight to its name only while nothing is there.
     if (!mayReplace && !(isFolder && existsOnPhone(serial, remotePath))) {
         runTransfer({QStringLiteral("-s"), serial, QStringLiteral("push"), localPath, remotePath},
                     expectedBytes, std::nullopt, onProgress);
+        makeFoldersOnPhone(serial, remotePath, emptyFolders);
         return;
     }
     const QString staged = stagingPath(remotePath);
     try {
         runTransfer({QStringLiteral("-s"), serial, QStringLiteral("push"), localPath, staged}, expectedBytes,
                     std::nullopt, onProgress);
+        makeFoldersOnPhone(serial, staged, emptyFolders);
         moveIntoPlaceOnPhone(serial, staged, remotePath, isFolder);
     } catch (const ADBError& error) {
         removeFromPhone(serial, staged);
