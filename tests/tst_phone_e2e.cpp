@@ -59,6 +59,12 @@ const QStringList awkwardFileNames = {
     u"star*quest?[a]"_s,
     u"dollar $HOME ${PATH}"_s,
     u"greater > less < .txt"_s,
+    // Line breaks that the phone's tools do not end a line with.
+    u"line\u2028separator.txt"_s,
+    u"paragraph\u2029separator.txt"_s,
+    u"carriage\rreturn.txt"_s,
+    u"vertical\vtab.txt"_s,
+    u"form\ffeed.txt"_s,
 };
 
 // Folders whose names would run a command in storage if the listing command were not quoted.

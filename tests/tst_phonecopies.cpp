@@ -20,6 +20,10 @@
 #include <csignal>
 #include <optional>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -445,6 +449,112 @@ private Q_SLOTS:
             for (const QString& file : files)
                 expected.insert((u"Album/"_s + file).toLower(), file.toUtf8());
         QCOMPARE(arrived, expected);
+    }
+
+    // adb sends no empty folder: a pushed folder still arrives with its empty folders, or as an
+    // empty folder itself, whether it goes straight to a new name or merges into an existing one.
+    void emptyFoldersArrive_data() {
+        QTest::addColumn<bool>("isPull");
+        QTest::addColumn<bool>("destinationExists");
+        QTest::addColumn<QStringList>("files"); // below Album; "x/": an empty folder
+        const QStringList someEmpty{u"a.jpg"_s, u"Blank/"_s, u"Sub/Deeper 'q'/"_s};
+        for (const bool isPull : {false, true})
+            for (const bool exists : {false, true}) {
+                const char* direction = isPull ? "pull" : "push";
+                const char* where = exists ? "into an existing folder" : "to a new name";
+                QTest::addRow("%s, empty folders inside, %s", direction, where) << isPull << exists << someEmpty;
+                QTest::addRow("%s, an empty folder, %s", direction, where) << isPull << exists << QStringList{};
+            }
+    }
+    void emptyFoldersArrive() {
+        QFETCH(bool, isPull);
+        QFETCH(bool, destinationExists);
+        QFETCH(QStringList, files);
+        QTemporaryDir local;
+        const QString folder = u"Empty-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString sending = (isPull ? phonePath(folder) : local.filePath(u"Send"_s)) + u"/Album"_s;
+        const QString receiving = isPull ? local.filePath(u"Receive"_s) : phonePath(folder + u"-copy"_s);
+        QVERIFY(QDir().mkpath(sending));
+        for (const QString& file : files) {
+            if (file.endsWith(u'/'))
+                QVERIFY(QDir().mkpath(sending + u"/"_s + file));
+            else
+                TreeFiles::write(sending + u"/"_s + file, file.toUtf8());
+        }
+        QVERIFY(QDir().mkpath(destinationExists ? receiving + u"/Album"_s : receiving));
+        if (isPull)
+            ADBClient::pull(serial(), u"/sdcard/"_s + folder + u"/Album"_s, receiving + u"/Album"_s, 0, {},
+                            ADBClient::ItemKind::folder);
+        else
+            ADBClient::push(serial(), sending, u"/sdcard/"_s + folder + u"-copy/Album"_s, 0, {},
+                            destinationExists);
+        auto expected = TreeFiles::contents(sending);
+        if (expected.isEmpty())
+            expected.insert(QString(), {});
+        auto arrived = TreeFiles::contents(receiving + u"/Album"_s);
+        if (arrived.isEmpty() && QFileInfo(receiving + u"/Album"_s).isDir())
+            arrived.insert(QString(), {});
+        QCOMPARE(arrived, expected);
+        QCOMPARE(QDir(receiving).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"Album"_s});
+    }
+
+    // adb leaves out of a folder copy what it cannot read or send and still reports it done: such a
+    // folder copy is refused before anything is written.
+    void folderCopiesThatWouldLeaveSomethingOut_data() {
+        QTest::addColumn<bool>("isPull");
+        QTest::addColumn<QString>("odd");  // below Album
+        QTest::addColumn<QString>("what"); // a mode for a phone folder; "pipe" or "socket" locally
+        QTest::addColumn<QString>("message");
+        const QString unreadable = u"Cannot copy \u201cAlbum\u201d: the phone does not allow \u201c%1\u201d to be read."_s;
+        QTest::newRow("phone subfolder unreadable")
+            << true << u"Trip $(id) 'q'"_s << u"000"_s << unreadable.arg(u"Album/Trip $(id) 'q'"_s);
+        QTest::newRow("phone subfolder listable only")
+            << true << u"Trip $(id) 'q'"_s << u"444"_s << unreadable.arg(u"Album/Trip $(id) 'q'"_s);
+        QTest::newRow("phone folder unreadable") << true << QString() << u"000"_s << unreadable.arg(u"Album"_s);
+        const QString special =
+            u"Cannot copy \u201cAlbum\u201d: \u201c%1\u201d is a pipe, socket or device, not a file or folder."_s;
+        QTest::newRow("local pipe") << false << u"Trip $(id) 'q'/pipe"_s << u"pipe"_s << special.arg(u"Trip $(id) 'q'/pipe"_s);
+        QTest::newRow("local socket") << false << u"sock"_s << u"socket"_s << special.arg(u"sock"_s);
+    }
+    void folderCopiesThatWouldLeaveSomethingOut() {
+        QFETCH(bool, isPull);
+        QFETCH(QString, odd);
+        QFETCH(QString, what);
+        QFETCH(QString, message);
+        QTemporaryDir local;
+        const QString folder = u"Odd-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString sending = isPull ? phonePath(folder) : local.filePath(u"Send"_s);
+        const QString receiving = isPull ? local.filePath(u"Receive"_s) : phonePath(folder + u"-copy"_s);
+        TreeFiles::write(sending + u"/Album/a.jpg"_s, "a");
+        TreeFiles::write(sending + u"/Album/Trip $(id) 'q'/b.jpg"_s, "b");
+        QDir().mkpath(receiving);
+        const QByteArray oddPath = QFile::encodeName(sending + u"/Album/"_s + odd);
+        if (what == u"pipe"_s) {
+            QCOMPARE(::mkfifo(oddPath.constData(), 0644), 0);
+        } else if (what == u"socket"_s) {
+            const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            QVERIFY(size_t(oddPath.size()) < sizeof(address.sun_path));
+            std::copy(oddPath.cbegin(), oddPath.cend(), address.sun_path);
+            QCOMPARE(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+            ::close(socket); // the socket file stays
+        } else {
+            QCOMPARE(::chmod(oddPath.constData(), what.toUInt(nullptr, 8)), 0);
+        }
+        const auto error = thrownError([&] {
+            if (isPull)
+                ADBClient::pull(serial(), u"/sdcard/"_s + folder + u"/Album"_s, receiving + u"/Album"_s, 0, {},
+                                ADBClient::ItemKind::folder);
+            else
+                ADBClient::push(serial(), sending + u"/Album"_s, u"/sdcard/"_s + folder + u"-copy/Album"_s, 0,
+                                {}, false);
+        });
+        if (isPull)
+            ::chmod(oddPath.constData(), 0755);
+        QCOMPARE(error, std::optional(ADBError::executionFailed(message)));
+        QCOMPARE(QDir(receiving).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
     // A copy may be the first adb command and start the server: its notices are not the reason.

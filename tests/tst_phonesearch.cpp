@@ -36,6 +36,8 @@ private Q_SLOTS:
         for (const QString& name :
              {u"Blanks/ lead.txt"_s, u"Blanks/a.txt "_s, u"Blanks/a.txt"_s, u"Blanks/Music /inside.txt"_s})
             TreeFiles::write(storage(name), name.toUtf8());
+        for (const QString& name : {u"Breaks/a\u2028b.txt"_s, u"Breaks/a\rb.txt"_s, u"Breaks/a\vb.txt"_s})
+            TreeFiles::write(storage(name), name.toUtf8());
         TreeFiles::writeNamedByBytes(storage(u"Odd"_s), "caf\xe9.txt", "latin-1");
         TreeFiles::write(storage(u"Odd/cafe.txt"_s), "utf-8");
         // 40 paths of about 3.5 KB: one stat command for all of them is longer than the phone takes.
@@ -76,6 +78,11 @@ private Q_SLOTS:
             << "a.txt" << QStringList{u"/sdcard/Blanks/a.txt"_s, u"/sdcard/Blanks/a.txt "_s};
         QTest::newRow("blank at the start of a name") << "/sdcard/Blanks"
                                                       << "lead" << QStringList{u"/sdcard/Blanks/ lead.txt"_s};
+        QTest::newRow("line breaks inside names other than a line feed")
+            << "/sdcard/Breaks"
+            << "b.txt"
+            << QStringList{u"/sdcard/Breaks/a\u000bb.txt"_s, u"/sdcard/Breaks/a\rb.txt"_s,
+                           u"/sdcard/Breaks/a\u2028b.txt"_s};
         QTest::newRow("inside a folder whose name ends in a blank")
             << "/sdcard/Blanks/Music /"
             << "inside" << QStringList{u"/sdcard/Blanks/Music /inside.txt"_s};

@@ -60,18 +60,27 @@ private Q_SLOTS:
     void splitLines_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("CR LF, LF, LF") << "a\r\nb\n\nc" << QStringList{u"a"_s, u"b"_s, u"c"_s};
-        QTest::newRow("only line breaks") << "\n\r\n\r\n" << QStringList{};
-        QTest::newRow("VT, FF, CR") << "a\vb\fc\rd" << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
-        QTest::newRow("NEL, LS, PS") << u"a\u0085b\u2028c\u2029d"_s
-                                     << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
-        QTest::newRow("blanks are kept") << " a b \n" << QStringList{u" a b "_s};
-        QTest::newRow("tab is no line break") << "a\tb" << QStringList{u"a\tb"_s};
+        QTest::addColumn<QStringList>("nameLines"); // the lines of a listing of names
+        QTest::newRow("CR LF, LF, LF") << "a\r\nb\n\nc" << QStringList{u"a"_s, u"b"_s, u"c"_s}
+                                       << QStringList{u"a"_s, u"b"_s, u"c"_s};
+        QTest::newRow("only line breaks") << "\n\r\n\r\n" << QStringList{} << QStringList{};
+        QTest::newRow("VT, FF, CR") << "a\vb\fc\rd" << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}
+                                    << QStringList{u"a\vb\fc\rd"_s};
+        QTest::newRow("NEL, LS, PS") << u"a\u0085b\u2028c\u2029d\r"_s
+                                     << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}
+                                     << QStringList{u"a\u0085b\u2028c\u2029d"_s};
+        QTest::newRow("blanks are kept") << " a b \n" << QStringList{u" a b "_s} << QStringList{u" a b "_s};
+        QTest::newRow("tab is no line break") << "a\tb" << QStringList{u"a\tb"_s} << QStringList{u"a\tb"_s};
     }
     void splitLines() {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
+        QFETCH(QStringList, nameLines);
         QCOMPARE(ADBClient::splitLines(text), expected);
+        QStringList split;
+        for (QStringView line : ADBClient::splitNameLineViews(text))
+            split.append(line.toString());
+        QCOMPARE(split, nameLines);
     }
 
     void splitWords_data() {

@@ -217,6 +217,53 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("isdir.txt")});
     }
 
+    // Two phone files whose names differ only in case, pulled into one local folder: where that
+    // folder ignores case (a FAT stick, the Mac's usual disk) they would be one file.
+    void twoSpellingsPulledIntoOneLocalFolder_data() {
+        QTest::addColumn<bool>("localIgnoresCase");
+        QTest::newRow("local folder ignores case") << true;
+        QTest::newRow("local folder tells case apart") << false;
+    }
+    void twoSpellingsPulledIntoOneLocalFolder() {
+        QFETCH(bool, localIgnoresCase);
+        phonesim::AdbFixture fixture;
+        if (localIgnoresCase && phonesim::defaultStorageKind() != phonesim::StorageKind::caseFolding)
+            QSKIP("the storage is a plain folder in this run (PELLORA_PHONESIM_STORAGE=plain)");
+        phonesim::Device& phone = fixture.addDevice();
+        const QString store = phone.storagePath();
+        TreeFiles::write(store + QStringLiteral("/DCIM/Photo.JPG"), "camera");
+        TreeFiles::write(store + QStringLiteral("/Pictures/photo.jpg"), "pictures");
+        QVERIFY(fixture.connect(phone));
+        // A second phone's storage, never connected, is a folder on this computer that ignores case.
+        phonesim::Device& stick = fixture.addDevice();
+        QTemporaryDir temporary;
+        const QString local =
+            localIgnoresCase ? stick.storagePath() + QStringLiteral("/Received") : temporary.filePath(QStringLiteral("Received"));
+        QVERIFY(QDir().mkpath(local));
+
+        auto state = AppState::designPreview();
+        QCoro::waitFor(state->refreshDevice(false));
+        QCoro::waitFor(state->browseMac(local));
+        state->setAndroidSearchScope(AndroidSearchScope::everywhere);
+        state->setAndroidSearchText(QStringLiteral("photo"));
+        state->scheduleAndroidSearch();
+        QTRY_COMPARE_WITH_TIMEOUT(state->androidSearchResults().size(), 2, 10000);
+        state->selectAllVisible(BrowserSide::android);
+        QCoro::waitFor(state->transferAndroidToMac());
+
+        QCOMPARE(state->queue().size(), 2);
+        const QueueItem& kept = state->queue().at(0);
+        QCOMPARE(kept.status, QueueItemStatus::completed());
+        const QueueItem& other = state->queue().at(1);
+        QCOMPARE(other.status, localIgnoresCase ? QueueItemStatus::failed(
+                                                      QStringLiteral("Another selected item is also named ") + kept.name)
+                                                : QueueItemStatus::completed());
+        QMap<QString, QByteArray> expected{{kept.name, TreeFiles::read(store + kept.sourcePath.mid(7))}};
+        if (!localIgnoresCase)
+            expected.insert(other.name, TreeFiles::read(store + other.sourcePath.mid(7)));
+        QCOMPARE(TreeFiles::contents(local), expected);
+    }
+
     // The phone's storage ignores case: two local spellings of one name are one phone file.
     void twoSpellingsOfOneNameMeetInOnePhoneFile() {
         phonesim::AdbFixture fixture;

@@ -194,7 +194,7 @@ std::optional<ADBClient::LSEntry> ADBClient::parseLSLALine(const QString& line) 
 QList<FileItem> ADBClient::parseLSLA(const QString& output, const QString& parentPath) {
     const QString prefix = PhonePath::folderPrefix(parentPath);
     ListingDateReader dates;
-    const QList<QStringView> lines = splitLineViews(output);
+    const QList<QStringView> lines = splitNameLineViews(output);
     QList<FileItem> items;
     items.reserve(lines.size());
     for (QStringView line : lines) {

@@ -54,12 +54,12 @@ QString ADBClient::sanitizeSearchQuery(const QString& query) {
 }
 
 QStringList ADBClient::parseFindOutput(const QString& output, const QString& root) {
-    // A name that holds a line break splits into two lines; the half that does not start with the
+    // A name that holds a line feed splits into two lines; the half that does not start with the
     // root is dropped, and so is a path with a "." or ".." part, which find never prints.
     const QString prefix = PhonePath::folderPrefix(root);
     QStringList paths;
     QSet<QString> seen;
-    for (QStringView line : splitLineViews(output)) {
+    for (QStringView line : splitNameLineViews(output)) {
         if (!line.startsWith(prefix))
             continue;
         const QString path = normalizePath(line.toString());
@@ -147,7 +147,7 @@ QHash<QString, ADBClient::SearchMetadata> ADBClient::fetchSearchMetadata(const Q
 
 QHash<QString, ADBClient::SearchMetadata> ADBClient::parseSearchMetadata(const QString& statOutput) {
     QHash<QString, SearchMetadata> details;
-    for (const QString& line : splitLines(statOutput)) {
+    for (const QStringView line : splitNameLineViews(statOutput)) {
         const QString trimmed = trimWhitespaceAndNewlines(line);
         if (trimmed.isEmpty())
             continue;

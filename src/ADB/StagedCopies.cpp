@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 
 #include <filesystem>
+#include <future>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -133,34 +134,52 @@ bool refuseSpecialFile(const QString& source) {
     return fs::is_directory(status);
 }
 
-// The phone's shared storage does not tell case apart: two files of a folder copy whose paths
-// differ only in case would be one file there, the other lost without a word. Folders that
-// differ so merge, which loses nothing by itself, so only files are compared.
-void refuseCaseTwins(const QString& folder) {
+// One walk over a folder to be pushed, for what adb would leave out and still report as done. A
+// pipe, socket or device file is skipped with a warning: refused. The phone's shared storage does
+// not tell case apart, so two files whose paths differ only in case would be one file there, the
+// other lost without a word: refused. Folders that differ so merge, which loses nothing by itself,
+// so only files are compared. Links are adb's to send; the phone refuses them, and says so.
+// Empty folders adb does not send at all: returned, by path below the folder ("" for itself).
+QStringList emptyFoldersOfPush(const QString& folder) {
     const fs::path root = localPath(folder);
     const std::string& rootText = root.native();
+    QStringList emptyFolders;
+    std::error_code emptiness;
+    if (fs::is_empty(root, emptiness))
+        emptyFolders.append(QString());
+    const auto quoted = [](const QString& name) -> QString {
+        return QChar(0x201C) + ADBClient::displayText(name) + QChar(0x201D);
+    };
     QHash<QString, QString> byFoldedPath;
     std::error_code error;
     for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-        if (it->is_directory(error))
-            continue;
         const std::string& path = it->path().native();
         const QString relative = ADBClient::decodePhoneText(QByteArrayView(path).sliced(rootText.size() + 1));
+        const fs::file_status own = it->symlink_status(error);
+        if (fs::exists(own) && !fs::is_regular_file(own) && !fs::is_directory(own) && !fs::is_symlink(own))
+            throw ADBError::executionFailed(
+                QStringLiteral("Cannot copy %1: %2 is a pipe, socket or device, not a file or folder.")
+                    .arg(quotedName(folder), quoted(relative)));
+        if (it->is_directory(error)) {
+            // One that cannot be named in the phone's shell is left to adb, which sends it not.
+            if (fs::is_directory(own) && fs::is_empty(it->path(), emptiness) &&
+                !ADBClient::hasUndecodableBytes(relative))
+                emptyFolders.append(relative);
+            continue;
+        }
         const QString folded = relative.toCaseFolded();
         const auto twin = byFoldedPath.constFind(folded);
         if (twin == byFoldedPath.cend()) {
             byFoldedPath.insert(folded, relative);
             continue;
         }
-        const auto quoted = [](const QString& name) -> QString {
-            return QChar(0x201C) + ADBClient::displayText(name) + QChar(0x201D);
-        };
         throw ADBError::executionFailed(
             QStringLiteral("Cannot copy %1: %2 and %3 differ only in case, and the phone keeps one file for "
                            "both.")
                 .arg(quotedName(folder), quoted(std::min(*twin, relative)),
                      quoted(std::max(*twin, relative))));
     }
+    return emptyFolders;
 }
 
 // ---- The phone side ---------------------------------------------------------------------------
@@ -219,6 +238,44 @@ bool existsOnPhone(const QString& serial, const QString& path) {
     return ADBClient::trimWhitespaceAndNewlines(answer) == QLatin1String("present");
 }
 
+// The phone lists a folder it does not let us read as empty, and adb then pulls it as an empty
+// folder and reports the copy as done. One command for the whole tree, not one per folder.
+void refuseUnreadablePhoneFolders(const QString& serial, const QString& folder) {
+    const QString unreadable = ADBClient::runShell(
+        serial, {QStringLiteral("find -H %1 -type d -exec sh -c 'for d; do [ -r \"$d\" ] && [ -x \"$d\" ] || "
+                                "printf \"%s\\n\" \"$d\"; done' sh {} + 2>/dev/null; true")
+                    .arg(ADBClient::shellQuote(folder))});
+    if (unreadable.isEmpty())
+        return;
+    const qsizetype lineEnd = unreadable.indexOf(QLatin1Char('\n'));
+    const QString first = lineEnd < 0 ? unreadable : unreadable.first(lineEnd);
+    const QString parent = folder.first(folder.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString shown = first.startsWith(parent) ? first.sliced(parent.size()) : first;
+    throw ADBError::executionFailed(
+        QStringLiteral("Cannot copy %1: the phone does not allow %2 to be read.")
+            .arg(quotedName(folder), QChar(0x201C) + ADBClient::displayText(shown) + QChar(0x201D)));
+}
+
+// Makes the empty folders of a pushed folder below `target`, where adb put the rest of it: one
+// command, or a few where the paths pass what the phone takes in one.
+void makeFoldersOnPhone(const QString& serial, const QString& target, const QStringList& folders) {
+    constexpr qsizetype commandBytes = 64 * 1024;
+    QString command;
+    const auto run = [&] {
+        ADBClient::runShell(serial, {QStringLiteral("mkdir -p") + command});
+        command.clear();
+    };
+    for (const QString& folder : folders) {
+        const QString word =
+            u' ' + ADBClient::shellQuote(folder.isEmpty() ? target : PhonePath::join(target, folder));
+        if (!command.isEmpty() && command.size() + word.size() > commandBytes)
+            run();
+        command += word;
+    }
+    if (!command.isEmpty())
+        run();
+}
+
 // Best effort: a phone that is gone keeps what adb had completed until then.
 void removeFromPhone(const QString& serial, const QString& staged) {
     try {
@@ -242,10 +299,18 @@ void ADBClient::pull(const QString& serial, const QString& remotePath, const QSt
     requireEncodablePath(localPath);
     refuseLocalKindClash(localPath, kind);
     const QString staged = stagingPath(localPath);
+    // Asked while the copy runs, so that it adds no time: only its answer must come before the copy
+    // is put in place.
+    std::future<void> readable;
+    if (kind == ItemKind::folder)
+        readable = std::async(std::launch::async,
+                              [serial, remotePath] { refuseUnreadablePhoneFolders(serial, remotePath); });
     try {
         // Progress measures the copy itself, not an older file under the final name.
         runTransfer({QStringLiteral("-s"), serial, QStringLiteral("pull"), remotePath, staged}, expectedBytes,
                     staged, onProgress);
+        if (readable.valid())
+            readable.get();
         placeLocally(staged, localPath);
     } catch (const ADBError& error) {
         removeLocally(staged);
@@ -261,19 +326,20 @@ void ADBClient::push(const QString& serial, const QString& localPath, const QStr
     requireEncodablePath(remotePath);
     requireEncodablePath(localPath);
     const bool isFolder = refuseSpecialFile(localPath);
-    if (isFolder)
-        refuseCaseTwins(localPath);
+    const QStringList emptyFolders = isFolder ? emptyFoldersOfPush(localPath) : QStringList();
     // adb nests a folder pushed onto a folder, and spills its contents into the folder it was to go
     // into when that one is gone, so a folder goes straight to its name only while nothing is there.
     if (!mayReplace && !(isFolder && existsOnPhone(serial, remotePath))) {
         runTransfer({QStringLiteral("-s"), serial, QStringLiteral("push"), localPath, remotePath},
                     expectedBytes, std::nullopt, onProgress);
+        makeFoldersOnPhone(serial, remotePath, emptyFolders);
         return;
     }
     const QString staged = stagingPath(remotePath);
     try {
         runTransfer({QStringLiteral("-s"), serial, QStringLiteral("push"), localPath, staged}, expectedBytes,
                     std::nullopt, onProgress);
+        makeFoldersOnPhone(serial, staged, emptyFolders);
         moveIntoPlaceOnPhone(serial, staged, remotePath, isFolder);
     } catch (const ADBError& error) {
         removeFromPhone(serial, staged);

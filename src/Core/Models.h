@@ -103,6 +103,9 @@ struct QueueItem {
     // For a copy to the phone: whether the receiving folder's listing, when the item was queued,
     // held that name or could not tell. Only such a copy is written under a hidden name first.
     bool destinationMayExist = true;
+    // For a copy to this computer: whether the receiving folder, when the item was queued, took
+    // names that differ only in case for one. The phone's storage always does.
+    bool destinationIgnoresCase = false;
 
     QString progressLabel() const;
     QString percentLabel() const;

@@ -76,6 +76,22 @@ QList<QStringView> ADBClient::splitLineViews(QStringView text) {
     return split(text, [](QChar c) { return lineBreak(c); });
 }
 
+QList<QStringView> ADBClient::splitNameLineViews(QStringView text) {
+    QList<QStringView> lines;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        QStringView line = text.sliced(start, end - start);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            lines.append(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
 QList<QStringView> ADBClient::splitWordViews(QStringView text) {
     return split(text, [](QChar c) { return isWordSeparator(c); });
 }

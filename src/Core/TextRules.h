@@ -26,6 +26,10 @@ QString trimWhitespaceAndNewlines(QStringView text);
 QList<QStringView> splitLineViews(QStringView text);
 QList<QStringView> splitWordViews(QStringView text);
 QStringView trimWhitespaceView(QStringView text);
+// Lines of a listing of names (ls, find, stat), as views: the phone's tools end a line with LF
+// (CR LF through a terminal), while every other line-break character may stand inside a name.
+// Empty lines are dropped.
+QList<QStringView> splitNameLineViews(QStringView text);
 // The characters of the line rule, and of the second trimming set.
 bool isLineBreak(QChar c);
 bool isWhitespaceOrNewline(QChar c);

@@ -6,6 +6,8 @@
 #include "Platform/DesktopServices.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cerrno>
 
@@ -38,6 +40,24 @@ std::optional<qint64> MacFileClient::availableBytes(const QString& path) {
     if (__builtin_mul_overflow(volume.f_bavail, volume.f_frsize, &bytes))
         return std::nullopt;
     return bytes;
+}
+
+bool MacFileClient::ignoresCase(const QString& folder) {
+    const QString resolved = resolvePath(folder);
+    if (namesAnotherFile(resolved))
+        return false;
+    // No name already there can be relied on (the folder may be empty): a hidden file of our own
+    // is looked up in another case, and removed again.
+    QTemporaryFile probe(appendPathComponent(resolved, QStringLiteral(".pellora-case-XXXXXX")));
+    if (!probe.open())
+        return false;
+    const QString otherCase =
+        appendPathComponent(resolved, QFileInfo(probe.fileName()).fileName().toUpper());
+    struct stat own {};
+    struct stat other {};
+    return ::lstat(QFile::encodeName(probe.fileName()).constData(), &own) == 0 &&
+           ::lstat(QFile::encodeName(otherCase).constData(), &other) == 0 && own.st_dev == other.st_dev &&
+           own.st_ino == other.st_ino;
 }
 
 QString MacFileClient::createFolder(const QString& name, const QString& parent) {

@@ -32,6 +32,10 @@ QList<FileItem> listDirectory(const QString& path);
 // Bytes free for the user on the volume holding `path`; none when that cannot be read.
 std::optional<qint64> availableBytes(const QString& path);
 
+// Whether the folder takes two names that differ only in case for one file, as a FAT stick or
+// the Mac's usual disk does. False when that cannot be found out (the folder cannot be written).
+bool ignoresCase(const QString& folder);
+
 // Makes one folder `name` (taken as it is, not trimmed) in the folder `parent`, without making
 // missing parents, and returns its path. Throws FileSystemError: the system's own error, or
 // invalidFolderName for a name that contains "/" or NUL or is "." or "..".

@@ -13,9 +13,10 @@ QString phoneNameKey(const QString& name) {
 
 // Two entries with one key write one file.
 QString destinationKey(const QueueItem& item) {
-    return item.direction == TransferDirection::macToAndroid
-               ? QStringLiteral("phone:") + phoneNameKey(item.destinationPath)
-               : QStringLiteral("local:") + item.destinationPath;
+    if (item.direction == TransferDirection::macToAndroid)
+        return QStringLiteral("phone:") + phoneNameKey(item.destinationPath);
+    return QStringLiteral("local:") +
+           (item.destinationIgnoresCase ? item.destinationPath.toCaseFolded() : item.destinationPath);
 }
 
 // A name from a listing joined to a folder stays inside it only when it is one plain component.
@@ -93,6 +94,7 @@ QCoro::Task<> AppState::enqueueTransfers(BrowserSide source) {
     const TransferDirection direction =
         fromPhone ? TransferDirection::androidToMac : TransferDirection::macToAndroid;
     const auto phoneListing = fromPhone ? std::nullopt : receivingPhoneListing(destinationFolder);
+    const bool localIgnoresCase = fromPhone && MacFileClient::ignoresCase(destinationFolder);
     // A copy queued earlier to the same place will have written it by the time this one runs,
     // though the listing cannot show it yet.
     const QSet<QString> queued = phoneListing ? queuedDestinations() : QSet<QString>();
@@ -109,6 +111,7 @@ QCoro::Task<> AppState::enqueueTransfers(BrowserSide source) {
                         direction,
                         QueueItemStatus::waiting(),
                         item.sizeBytes.value_or(0)};
+        entry.destinationIgnoresCase = localIgnoresCase;
         const QString key = destinationKey(entry);
         const FileItem* existing = nullptr;
         if (phoneListing) {
