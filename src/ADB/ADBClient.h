@@ -31,6 +31,10 @@ inline QString normalizePath(const QString& path) {
 }
 // One word for the phone's shell: single quotes, each inner quote written as '\''.
 QString shellQuote(const QString& text);
+// The texts as quoted words, joined by blanks into as few runs as keep each within `maxWords`
+// words and `maxBytes` bytes of UTF-8: the phone's shell takes its command as one argument, which
+// Linux caps at 128 KiB, and drops a longer one whole.
+QStringList quotedWordRuns(const QStringList& texts, qsizetype maxWords, qsizetype maxBytes);
 
 // ---- Locating adb and running it --------------------------------------------------------------
 

@@ -10,8 +10,7 @@
 namespace {
 
 constexpr qsizetype statBatchSize = 40;
-// The phone's shell takes its command as one argument, which Linux caps at 128 KiB; a longer stat
-// command is dropped whole. Half of that leaves room for everything around the paths.
+// Half of what the phone's shell takes in one command, leaving room for everything around the paths.
 constexpr qsizetype statBatchBytes = 64 * 1024;
 
 // Removed from a query so that it can stand between single quotes as a plain -iname pattern.
@@ -119,28 +118,10 @@ QHash<QString, ADBClient::SearchMetadata> ADBClient::fetchSearchMetadata(const Q
                 throw;
         }
     };
-    QString batch;
-    qsizetype batchPaths = 0;
-    qsizetype batchBytes = 0;
-    for (const QString& path : paths) {
-        // stat would be handed another name than the phone's: such a hit shows without details.
-        if (hasUndecodableBytes(path))
-            continue;
-        const QString quoted = shellQuote(path);
-        const qsizetype bytes = quoted.toUtf8().size() + 1;
-        if (batchPaths > 0 && (batchPaths == statBatchSize || batchBytes + bytes > statBatchBytes)) {
-            runBatch(batch);
-            batch.clear();
-            batchPaths = 0;
-            batchBytes = 0;
-        }
-        if (batchPaths > 0)
-            batch += u' ';
-        batch += quoted;
-        ++batchPaths;
-        batchBytes += bytes;
-    }
-    if (batchPaths > 0)
+    // stat would be handed another name than the phone's: such a hit shows without details.
+    QStringList named = paths;
+    named.removeIf([](const QString& path) { return hasUndecodableBytes(path); });
+    for (const QString& batch : quotedWordRuns(named, statBatchSize, statBatchBytes))
         runBatch(batch);
     return details;
 }

@@ -25,10 +25,6 @@ namespace {
 
 const QString phoneMoveConfirmation = QStringLiteral("pellora-moved");
 
-QString lastComponent(const QString& path) {
-    return path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 // A fresh hidden name in the folder of `path`.
 QString stagingPath(const QString& path) {
     const QString folder = path.first(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -36,8 +32,13 @@ QString stagingPath(const QString& path) {
            QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, QLatin1Char('0'));
 }
 
+// A name or path in a message, as the panes show it.
+QString quoted(const QString& text) {
+    return QChar(0x201C) + ADBClient::displayText(text) + QChar(0x201D);
+}
+
 QString quotedName(const QString& path) {
-    return QChar(0x201C) + lastComponent(path) + QChar(0x201D);
+    return quoted(PhonePath::lastComponent(path));
 }
 
 QString fileOntoFolderMessage(const QString& destination) {
@@ -64,7 +65,7 @@ fs::path localPath(const QString& path) {
 [[noreturn]] void failPlacing(const QString& shownPath, const std::error_code& error) {
     throw ADBError::executionFailed(
         QStringLiteral("Could not move the copy onto %1: %2")
-            .arg(QChar(0x201C) + shownPath + QChar(0x201D), QString::fromLocal8Bit(error.message())));
+            .arg(quoted(shownPath), QString::fromLocal8Bit(error.message())));
 }
 
 void refuseLocalKindClash(const QString& destination, ADBClient::ItemKind kind) {
@@ -109,12 +110,12 @@ void placeLocally(const QString& staged, const QString& destination) {
     if (isFolder && fs::exists(fs::symlink_status(to, error))) {
         if (!fs::is_directory(existing))
             throw ADBError::executionFailed(folderOntoFileMessage(destination));
-        mergeLocalFolder(from, to, lastComponent(destination));
+        mergeLocalFolder(from, to, PhonePath::lastComponent(destination));
         return;
     }
     fs::rename(from, to, error);
     if (error)
-        failPlacing(lastComponent(destination), error);
+        failPlacing(PhonePath::lastComponent(destination), error);
 }
 
 void removeLocally(const QString& staged) {
@@ -147,9 +148,6 @@ QStringList emptyFoldersOfPush(const QString& folder) {
     std::error_code emptiness;
     if (fs::is_empty(root, emptiness))
         emptyFolders.append(QString());
-    const auto quoted = [](const QString& name) -> QString {
-        return QChar(0x201C) + ADBClient::displayText(name) + QChar(0x201D);
-    };
     QHash<QString, QString> byFoldedPath;
     std::error_code error;
     for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
@@ -253,27 +251,18 @@ void refuseUnreadablePhoneFolders(const QString& serial, const QString& folder) 
     const QString shown = first.startsWith(parent) ? first.sliced(parent.size()) : first;
     throw ADBError::executionFailed(
         QStringLiteral("Cannot copy %1: the phone does not allow %2 to be read.")
-            .arg(quotedName(folder), QChar(0x201C) + ADBClient::displayText(shown) + QChar(0x201D)));
+            .arg(quotedName(folder), quoted(shown)));
 }
 
 // Makes the empty folders of a pushed folder below `target`, where adb put the rest of it: one
 // command, or a few where the paths pass what the phone takes in one.
 void makeFoldersOnPhone(const QString& serial, const QString& target, const QStringList& folders) {
     constexpr qsizetype commandBytes = 64 * 1024;
-    QString command;
-    const auto run = [&] {
-        ADBClient::runShell(serial, {QStringLiteral("mkdir -p") + command});
-        command.clear();
-    };
-    for (const QString& folder : folders) {
-        const QString word =
-            u' ' + ADBClient::shellQuote(folder.isEmpty() ? target : PhonePath::join(target, folder));
-        if (!command.isEmpty() && command.size() + word.size() > commandBytes)
-            run();
-        command += word;
-    }
-    if (!command.isEmpty())
-        run();
+    QStringList paths;
+    for (const QString& folder : folders)
+        paths.append(folder.isEmpty() ? target : PhonePath::join(target, folder));
+    for (const QString& run : ADBClient::quotedWordRuns(paths, paths.size(), commandBytes))
+        ADBClient::runShell(serial, {QStringLiteral("mkdir -p ") + run});
 }
 
 // Best effort: a phone that is gone keeps what adb had completed until then.

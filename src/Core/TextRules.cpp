@@ -251,3 +251,7 @@ QString ADBClient::undecodableNameMessage(const QString& path) {
     return QStringLiteral("The name \u201C%1\u201D is not valid UTF-8 text, so it cannot be copied or opened.")
         .arg(name);
 }
+
+bool ADBClient::isPlainName(QStringView name) {
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
+}

@@ -47,5 +47,8 @@ bool hasUndecodableBytes(QStringView text);
 QString displayText(const QString& text);
 // What the user is told of a path holding an undecodable name, naming that name.
 QString undecodableNameMessage(const QString& path);
+// A name that stays one component inside its folder: not empty, not "." or "..", and without "/"
+// or NUL (a NUL cuts it short on its way to the system, so it would name another file).
+bool isPlainName(QStringView name);
 
 } // namespace ADBClient

@@ -16,12 +16,6 @@
 
 namespace {
 
-// The name must stay one component inside its parent; a NUL would cut it short on its way to
-// the system, so another folder than the one asked for would be made.
-bool isValidFolderName(const QString& name) {
-    return name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
-}
-
 // A path that holds a name listed from bytes that are not UTF-8: on its way to the system it would
 // turn into another name, so nothing is done with it.
 bool namesAnotherFile(const QString& path) {
@@ -61,7 +55,7 @@ bool MacFileClient::ignoresCase(const QString& folder) {
 }
 
 QString MacFileClient::createFolder(const QString& name, const QString& parent) {
-    if (!isValidFolderName(name))
+    if (!ADBClient::isPlainName(name))
         throw FileSystemError::invalidFolderName(name);
     const QString path = appendPathComponent(resolvePath(parent), name);
     if (namesAnotherFile(path))

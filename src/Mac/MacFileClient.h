@@ -38,7 +38,7 @@ bool ignoresCase(const QString& folder);
 
 // Makes one folder `name` (taken as it is, not trimmed) in the folder `parent`, without making
 // missing parents, and returns its path. Throws FileSystemError: the system's own error, or
-// invalidFolderName for a name that contains "/" or NUL or is "." or "..".
+// invalidFolderName for a name that is empty, contains "/" or NUL, or is "." or "..".
 QString createFolder(const QString& name, const QString& parent);
 
 // Opens the file or folder with its default application; the outcome is not reported.

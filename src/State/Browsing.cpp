@@ -158,8 +158,7 @@ QString fetchPreview(const QString& serial, const FileItem& item) {
         throw FileSystemError::fromErrno(error.value());
     // A listed name is one path component; anything else must not steer the copy elsewhere.
     const QString name = item.name;
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
-        name == QLatin1String(".."))
+    if (!ADBClient::isPlainName(name))
         throw FileSystemError::invalidFolderName(name);
     const QString localPath = folder + QLatin1Char('/') + name;
     fs::remove_all(fs::path(QFile::encodeName(localPath).toStdString()), error);

@@ -19,12 +19,6 @@ QString destinationKey(const QueueItem& item) {
            (item.destinationIgnoresCase ? item.destinationPath.toCaseFolded() : item.destinationPath);
 }
 
-// A name from a listing joined to a folder stays inside it only when it is one plain component.
-bool staysInsideFolder(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
-}
-
 // A name that arrived in bytes that are not text, on either side, cannot be named back to the
 // system that holds it, and its shown name may equal a real one: it fails at once and takes no
 // destination.
@@ -119,7 +113,7 @@ QCoro::Task<> AppState::enqueueTransfers(BrowserSide source) {
             existing = found == phoneListing->cend() ? nullptr : &*found;
             entry.destinationMayExist = existing != nullptr || queued.contains(key);
         }
-        if (!staysInsideFolder(item.name))
+        if (!ADBClient::isPlainName(item.name))
             entry.status =
                 QueueItemStatus::failed(QStringLiteral("The name \u201c%1\u201d would place the copy "
                                                        "outside %2.")
